@@ -1,0 +1,14 @@
+#pragma once
+#include "rtl/forms/DataModule.h"
+
+namespace app {
+
+// Holds the SQL server connection and query used by the blank-key purge.
+class TDM1 : public rtl::DataModule {
+public:
+    TDM1() : rtl::DataModule("DM1") {}
+};
+
+extern TDM1* DM1;
+
+}  // namespace app

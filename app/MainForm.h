@@ -1,0 +1,72 @@
+#pragma once
+#include "rtl/forms/Button.h"
+#include "rtl/forms/ComboBox.h"
+#include "rtl/forms/Edit.h"
+#include "rtl/forms/Form.h"
+#include "rtl/forms/Gauge.h"
+#include "rtl/forms/GroupBox.h"
+#include "rtl/forms/Label.h"
+#include "rtl/forms/Memo.h"
+#include "rtl/forms/OpenDialog.h"
+#include "rtl/forms/Panel.h"
+#include "rtl/forms/ProgressBar.h"
+
+namespace app {
+
+// The program's single window.
+class TMainForm : public rtl::Form {
+public:
+    TMainForm();
+
+    rtl::Button* ExitBtn;
+    rtl::Panel* Panel1;
+    rtl::GroupBox* GroupBox1;
+    rtl::ComboBox* AliasCombo;
+    rtl::ComboBox* TableCombo;
+    rtl::Edit* TableLocEdit;
+    rtl::Button* ByDirectBtn;
+    rtl::GroupBox* GroupBox2;
+    rtl::Label* FieldsLB;
+    rtl::Label* RecSizeLB;
+    rtl::Label* IndexLB;
+    rtl::Label* ValidLB;
+    rtl::Label* RefLB;
+    rtl::Label* RestructLB;
+    rtl::Label* AuxPassLB;
+    rtl::Label* CodePageLB;
+    rtl::Label* BlockSizeLB;
+    rtl::Label* TabLvlLB;
+    rtl::Button* VerifyBtn;
+    rtl::Button* RebuildBtn;
+    rtl::GroupBox* GroupBox3;
+    rtl::ProgressBar* PBHeader;
+    rtl::ProgressBar* PBIndexes;
+    rtl::ProgressBar* PBData;
+    rtl::ProgressBar* PBRebuild;
+    rtl::Label* MessageLB;
+    rtl::Memo* Memo1;
+    rtl::Panel* pnl1;
+    rtl::Gauge* Gauge1;
+    rtl::Label* lbl1;
+    rtl::OpenDialog OpenDialog1{"DB Files|*.db"};
+
+private:
+    void FormActivate();
+    void FormClose(rtl::CloseAction& action);
+    void ExitBtnClick();
+
+    void createSelectionGroup();
+    void createFactsGroup();
+    void createStatusGroup();
+    void createBatchPanel();
+
+    // A failing marker is reported once; activations that find it still
+    // failing (every close of that report reactivates the window) stay quiet.
+    bool markerFailureReported_ = false;
+};
+
+extern TMainForm* MainForm;
+// The synchroniser's window existed at the last activation.
+extern bool SiblingWasRunning;
+
+}  // namespace app

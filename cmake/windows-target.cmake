@@ -1,0 +1,21 @@
+# The 32-bit Windows build: flags every target of the cross build shares.
+enable_language(RC)
+add_compile_options(
+  -fnon-call-exceptions -fasynchronous-unwind-tables -g
+  "$<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8;-fexec-charset=CP1252>"
+  "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra>")
+add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
+add_link_options(-static -Wl,--no-insert-timestamp)
+
+# Every test of the cross build runs inside the one Wine session that the
+# fixture ends (no wineserver or Xvfb left behind).
+add_test(NAME wine_session_end COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-session.sh end)
+set_tests_properties(wine_session_end PROPERTIES FIXTURES_CLEANUP wine_session)
+
+# Adds a GoogleTest executable run under Wine.
+function(mendora_windows_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 120)
+endfunction()

@@ -1,0 +1,54 @@
+#include "rtl/Exceptions.h"
+
+#include <cstdio>
+
+namespace rtl {
+
+const ClassInfo Exception::Class = {&Exception::Class, "Exception", nullptr, sizeof(Exception)};
+RTL_DEFINE_CLASS_INFO(EAbort, Exception);
+RTL_DEFINE_CLASS_INFO(EExternal, Exception);
+RTL_DEFINE_CLASS_INFO(EAccessViolation, EExternal);
+RTL_DEFINE_CLASS_INFO(EStackOverflow, EExternal);
+RTL_DEFINE_CLASS_INFO(EConvertError, Exception);
+RTL_DEFINE_CLASS_INFO(EInOutError, Exception);
+RTL_DEFINE_CLASS_INFO(EEngineError, Exception);
+
+namespace {
+
+// The texts a desktop program of this kind has always shown for file errors.
+std::string InOutErrorText(uint32_t code) {
+    switch (code) {
+        case 2: return "File not found";
+        case 3: return "Invalid filename";
+        case 4: return "Too many open files";
+        case 5: return "File access denied";
+        case 100: return "Read beyond end of file";
+        case 101: return "Disk full";
+        case 106: return "Invalid numeric input";
+        default: {
+            char text[32];
+            std::snprintf(text, sizeof text, "I/O error %u", static_cast<unsigned>(code));
+            return text;
+        }
+    }
+}
+
+}  // namespace
+
+EInOutError::EInOutError(uint32_t errorCode)
+    : Exception(&Class, InOutErrorText(errorCode)), errorCode_(errorCode) {}
+
+EEngineError::EEngineError(uint16_t status, std::string engineText)
+    : Exception(&Class, engineText), status_(status), engineText_(std::move(engineText)) {}
+
+std::string ExceptionMessage(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "Unknown exception";
+}
+
+}  // namespace rtl

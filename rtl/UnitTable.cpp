@@ -1,0 +1,25 @@
+#include "rtl/UnitTable.h"
+
+namespace rtl {
+
+void RunWithUnits(const Unit* units, size_t count, const std::function<void()>& body) {
+    size_t initialized = 0;
+    auto finalizeAll = [&] {
+        while (initialized > 0) {
+            const Unit& unit = units[--initialized];
+            if (unit.finalize) unit.finalize();
+        }
+    };
+    try {
+        for (; initialized < count; ++initialized) {
+            if (units[initialized].initialize) units[initialized].initialize();
+        }
+        body();
+    } catch (...) {
+        finalizeAll();
+        throw;
+    }
+    finalizeAll();
+}
+
+}  // namespace rtl

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+
+namespace rtl {
+
+// One unit of the program: what it sets up before the program runs and tears
+// down afterwards. The program lists its units explicitly, in order.
+struct Unit {
+    const char* name;
+    void (*initialize)();
+    void (*finalize)();
+};
+
+// Initializes the units in order, runs `body`, then finalizes the initialized
+// units in reverse order — also when `body` or a later initialization throws,
+// in which case the exception travels on after finalization.
+void RunWithUnits(const Unit* units, size_t count, const std::function<void()>& body);
+
+template <size_t N>
+void RunWithUnits(const Unit (&units)[N], const std::function<void()>& body) {
+    RunWithUnits(units, N, body);
+}
+
+}  // namespace rtl

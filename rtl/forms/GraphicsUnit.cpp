@@ -1,0 +1,18 @@
+#include "rtl/forms/GraphicsUnit.h"
+
+#include "rtl/forms/Color.h"
+#include "rtl/forms/Font.h"
+
+namespace rtl {
+namespace {
+
+void FinalizeGraphics() {
+    ReleaseBrushes();
+    ReleaseFonts();
+}
+
+}  // namespace
+
+const Unit kGraphicsUnit = {"Graphics", nullptr, FinalizeGraphics};
+
+}  // namespace rtl

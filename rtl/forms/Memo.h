@@ -1,0 +1,16 @@
+#pragma once
+#include "rtl/forms/Control.h"
+
+namespace rtl {
+
+// A multi-line text box without a border.
+class Memo : public Control {
+public:
+    Memo(Control* parent, std::string name, const Bounds& bounds);
+
+    void clear();
+    // Appends a line (every line ends with CR LF) and scrolls it into view.
+    void addLine(const std::string& line);
+};
+
+}  // namespace rtl
