@@ -7,7 +7,7 @@ set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=../scripts/env.sh
 source "$root/scripts/env.sh"
-state="$MENDORA_DEPS/wine-session"
+state="$WINEPREFIX.session"
 mkdir -p "$state"
 
 server_alive() { wineserver -k0 2>/dev/null; }
