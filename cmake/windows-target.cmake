@@ -19,3 +19,14 @@ function(mendora_windows_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 120)
 endfunction()
+
+# minizip, cross-built by scripts/setup.sh from Debian's zlib sources.
+add_library(mendora_minizip STATIC IMPORTED GLOBAL)
+set_target_properties(mendora_minizip PROPERTIES
+  IMPORTED_LOCATION ${MENDORA_DEPS}/minizip/lib/libminizip.a
+  INTERFACE_INCLUDE_DIRECTORIES ${MENDORA_DEPS}/minizip/include
+  INTERFACE_LINK_LIBRARIES z)
+
+# libgcrypt of Debian's mingw packages (digests, ciphers, big integers).
+add_library(mendora_gcrypt INTERFACE)
+target_link_libraries(mendora_gcrypt INTERFACE gcrypt gpg-error ws2_32)
