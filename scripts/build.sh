@@ -9,7 +9,8 @@ source "$root/scripts/env.sh"
 configure() {
   local dir="$1"
   shift
-  [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  # Always configure: new subsystem and test folders are found at configure time.
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
 configure "$root/build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"

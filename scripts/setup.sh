@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
 
 packages=(
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 fonts-wine
   g++-mingw-w64-i686 libz-mingw-w64-dev libgcrypt-mingw-w64-dev
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
@@ -72,12 +72,16 @@ build_minizip() {
 }
 
 prepare_wine_prefix() {
-  [ -f "$WINEPREFIX/.mendora-ready" ] && return
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$WINEPREFIX/.mendora-ready" ] && [ -f "$fonts/sserife.fon" ] && return
   echo "setup: preparing the 32-bit Wine prefix $WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   wineserver -w
+  # This Wine does not find its own fonts in their shared folder; without them
+  # "MS Sans Serif" falls back to a wider font and labels overflow.
+  cp /usr/share/wine/fonts/* "$fonts/"
   touch "$WINEPREFIX/.mendora-ready"
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Drives another program's windows the way a user would, from a test
+// program running in the same Wine session.
+namespace guitest {
+
+// Windows path of a file given by its Unix path (Wine's Z: drive).
+std::string WindowsPath(const std::string& unixPath);
+
+class Program {
+public:
+    // Starts the program; `workDir` empty means the test's own folder.
+    Program(const std::string& exePath, const std::string& arguments = {}, const std::string& workDir = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD pid() const { return process_.dwProcessId; }
+    // Waits until a visible top-level window of the class exists and, when
+    // named, its control `lastControl` is visible too.
+    HWND waitForWindow(const char* className, const char* lastControl = nullptr, DWORD timeoutMs = 20000) const;
+    // Waits for a message box (dialog) of this program.
+    HWND waitForDialog(DWORD timeoutMs = 10000) const;
+    bool waitForExit(DWORD timeoutMs = 15000) const;
+    DWORD exitCode() const;
+    bool running() const;
+    void kill();
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+// A visible top-level window of the process with that class, or null.
+HWND FindTopLevel(DWORD pid, const char* className);
+
+// Controls below `root` (any depth), in window order.
+std::vector<HWND> Descendants(HWND root);
+HWND FindByName(HWND root, const std::string& name);
+HWND FindByClass(HWND root, const std::string& className, int occurrence = 0);
+HWND FindById(HWND root, int id);
+HWND FindByText(HWND root, const std::string& text);
+
+std::string ControlName(HWND window);
+std::string ClassOf(HWND window);
+std::string Text(HWND window);
+// Rectangle relative to the parent's client area (left, top, width, height).
+RECT BoundsInParent(HWND window);
+SIZE ClientSize(HWND window);
+LONG Style(HWND window);
+bool Enabled(HWND window);
+bool Visible(HWND window);
+
+// The controls of `container` that the Tab key visits, in order.
+std::vector<HWND> TabStops(HWND container);
+
+void Click(HWND button);
+void Close(HWND window);
+void TypeText(HWND window, const std::string& text);
+
+// Colour on screen at a point of the window's client area.
+COLORREF PixelAt(HWND window, int x, int y);
+// True when some pixel of the rectangle (client coordinates) has the colour.
+bool RectContainsColor(HWND window, const RECT& r, COLORREF color);
+// Writes a PNG of the window as it is on screen.
+bool Screenshot(HWND window, const std::string& pngPath);
+
+// Handles the test program's own pending window messages.
+void PumpMessages();
+
+// Polls `condition` every 20 ms until it holds or the time runs out; the test
+// program's own windows keep handling messages meanwhile.
+template <class F>
+bool WaitUntil(F condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        PumpMessages();
+        Sleep(20);
+    }
+    return true;
+}
+
+}  // namespace guitest
