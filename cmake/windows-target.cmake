@@ -1,7 +1,10 @@
 # The 32-bit Windows build: flags every target of the cross build shares.
 enable_language(RC)
+enable_language(ASM)
+# Speculative devirtualization compares the vtable pointer and inlines the
+# method it expects, which would bypass a replaced virtual slot.
 add_compile_options(
-  -fnon-call-exceptions -fasynchronous-unwind-tables -g
+  -fnon-call-exceptions -fasynchronous-unwind-tables -g -fno-devirtualize-speculatively
   "$<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8;-fexec-charset=CP1252>"
   "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra>")
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)

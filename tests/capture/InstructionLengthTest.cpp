@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestRoutines.h"
+#include "crash/capture/hook/InstructionLength.h"
+
+namespace {
+
+using faultra::DecodeInstructionShape;
+using faultra::InstructionShape;
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+    return std::vector<uint8_t>(values.begin(), values.end());
+}
+
+struct LengthCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int length;  // 0: not decodable
+};
+
+TEST(InstructionLength, EncodingsOfEveryOperandKind) {
+    const LengthCase cases[] = {
+        {"push ebp", Bytes({0x55}), 1},
+        {"mov ebp,esp", Bytes({0x8B, 0xEC}), 2},
+        {"sub esp,imm8", Bytes({0x83, 0xEC, 0x10}), 3},
+        {"mov eax,[ebp+8]", Bytes({0x8B, 0x45, 0x08}), 3},
+        {"mov eax,[esp+4] (SIB)", Bytes({0x8B, 0x44, 0x24, 0x04}), 4},
+        {"mov eax,[disp32]", Bytes({0xA1, 1, 2, 3, 4}), 5},
+        {"mov eax,[ebx*4+disp32]", Bytes({0x8B, 0x04, 0x9D, 1, 2, 3, 4}), 7},
+        {"mov dword [ebp-4],imm32", Bytes({0xC7, 0x45, 0xFC, 1, 2, 3, 4}), 7},
+        {"mov word [ebp-4],imm16", Bytes({0x66, 0xC7, 0x45, 0xFC, 1, 2}), 6},
+        {"add eax,imm32", Bytes({0x05, 1, 2, 3, 4}), 5},
+        {"add ax,imm16", Bytes({0x66, 0x05, 1, 2}), 4},
+        {"test byte [eax],imm8", Bytes({0xF6, 0x00, 0x01}), 3},
+        {"not byte [eax]", Bytes({0xF6, 0x10}), 2},
+        {"test dword [eax],imm32", Bytes({0xF7, 0x00, 1, 2, 3, 4}), 6},
+        {"neg eax", Bytes({0xF7, 0xD8}), 2},
+        {"jz rel8", Bytes({0x74, 0x10}), 2},
+        {"jecxz rel8", Bytes({0xE3, 0x10}), 2},
+        {"call rel32", Bytes({0xE8, 1, 2, 3, 4}), 5},
+        {"jnz rel32", Bytes({0x0F, 0x85, 1, 2, 3, 4}), 6},
+        {"jmp far ptr16:32", Bytes({0xEA, 1, 2, 3, 4, 5, 6}), 7},
+        {"enter imm16,imm8", Bytes({0xC8, 0x10, 0x00, 0x01}), 4},
+        {"ret imm16", Bytes({0xC2, 0x08, 0x00}), 3},
+        {"lock cmpxchg [ecx],edx", Bytes({0xF0, 0x0F, 0xB1, 0x11}), 4},
+        {"rep movsd", Bytes({0xF3, 0xA5}), 2},
+        {"fs: mov eax,[0]", Bytes({0x64, 0xA1, 0, 0, 0, 0}), 6},
+        {"mov eax,[bx+si] (16-bit address)", Bytes({0x67, 0x8B, 0x00}), 3},
+        {"mov eax,[disp16] (16-bit address)", Bytes({0x67, 0x8B, 0x06, 1, 2}), 5},
+        {"shld eax,edx,imm8", Bytes({0x0F, 0xA4, 0xD0, 0x04}), 4},
+        {"pshufd xmm0,xmm1,imm8", Bytes({0x66, 0x0F, 0x70, 0xC1, 0x1B}), 5},
+        {"pshufb xmm0,xmm1 (0F 38)", Bytes({0x66, 0x0F, 0x38, 0x00, 0xC1}), 5},
+        {"palignr xmm0,xmm1,imm8 (0F 3A)", Bytes({0x66, 0x0F, 0x3A, 0x0F, 0xC1, 0x04}), 6},
+        {"vpxor xmm0,xmm1,xmm2 (VEX 2)", Bytes({0xC5, 0xF1, 0xEF, 0xC2}), 4},
+        {"vpshufb ymm0,ymm1,ymm2 (VEX 3)", Bytes({0xC4, 0xE2, 0x75, 0x00, 0xC2}), 5},
+        {"les eax,[ecx] (not VEX)", Bytes({0xC4, 0x01}), 2},
+        {"fld qword [eax]", Bytes({0xDD, 0x00}), 2},
+        {"fstsw ax (wait + fnstsw)", Bytes({0x9B, 0xDF, 0xE0}), 3},
+        {"wait alone", Bytes({0x9B, 0x90}), 1},
+        {"undefined 0F 04", Bytes({0x0F, 0x04}), 0},
+        {"truncated modrm", Bytes({0x8B}), 0},
+        {"truncated imm32", Bytes({0xB8, 1, 2}), 0},
+        {"truncated SIB", Bytes({0x8B, 0x04}), 0},
+        {"prefixes only", Bytes({0x66, 0x66}), 0},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstructionShape shape;
+        const bool decoded = DecodeInstructionShape(c.bytes.data(), c.bytes.size(), shape);
+        EXPECT_EQ(decoded, c.length != 0);
+        if (decoded) {
+            EXPECT_EQ(shape.length, c.length);
+        }
+    }
+}
+
+TEST(InstructionLength, RelativeBranchesAreMarkedWithTheirDisplacement) {
+    InstructionShape shape;
+    const auto jz = Bytes({0x74, 0x10});
+    ASSERT_TRUE(DecodeInstructionShape(jz.data(), jz.size(), shape));
+    EXPECT_EQ(shape.branch, InstructionShape::Branch::Relative8);
+    EXPECT_EQ(shape.displacementOffset, 1);
+    const auto jnz = Bytes({0x3E, 0x0F, 0x85, 1, 2, 3, 4});  // with a branch-hint prefix
+    ASSERT_TRUE(DecodeInstructionShape(jnz.data(), jnz.size(), shape));
+    EXPECT_EQ(shape.branch, InstructionShape::Branch::Relative32);
+    EXPECT_EQ(shape.displacementOffset, 3);
+    const auto mov = Bytes({0x8B, 0xEC});
+    ASSERT_TRUE(DecodeInstructionShape(mov.data(), mov.size(), shape));
+    EXPECT_EQ(shape.branch, InstructionShape::Branch::None);
+}
+
+TEST(InstructionLength, NeverReadsPastTheBytesItIsGiven) {
+    // The bytes end exactly where a page that cannot be read begins.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    auto* pages = static_cast<uint8_t*>(VirtualAlloc(nullptr, system.dwPageSize * 2, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
+    uint8_t* end = pages + system.dwPageSize;
+    const std::vector<uint8_t> starts[] = {Bytes({0x66}), Bytes({0x0F}), Bytes({0x8B, 0x04}), Bytes({0xC7, 0x45}),
+                                           Bytes({0xC4, 0xE2}), Bytes({0x0F, 0x3A, 0x0F}), Bytes({0xEA, 1, 2})};
+    for (const auto& start : starts) {
+        std::memcpy(end - start.size(), start.data(), start.size());
+        InstructionShape shape;
+        EXPECT_FALSE(DecodeInstructionShape(end - start.size(), start.size(), shape));
+    }
+    EXPECT_EQ(faultra::RoutineLength(end - 2, 64), 1u);  // the scan would run into the page
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST(InstructionLength, RoutineLengthStopsAfterTheReturn) {
+    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 64), 8u);
+    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 5), 5u);
+    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 0), 0u);
+    void* noAccess = VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_NOACCESS);
+    EXPECT_EQ(faultra::RoutineLength(noAccess, 16), 1u);
+    VirtualFree(noAccess, 0, MEM_RELEASE);
+}
+
+// Mendora.exe's code section, as bytes with the address objdump gives them.
+struct CodeSection {
+    uint32_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
+CodeSection ReadCodeSection(const std::string& exePath) {
+    std::ifstream in(exePath, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CodeSection code;
+    if (file.size() < sizeof(IMAGE_DOS_HEADER)) return code;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
+    const auto* section = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".text", 8) != 0) continue;
+        code.address = nt->OptionalHeader.ImageBase + section->VirtualAddress;
+        const uint32_t size = std::min(section->Misc.VirtualSize, section->SizeOfRawData);
+        code.bytes.assign(file.begin() + section->PointerToRawData, file.begin() + section->PointerToRawData + size);
+    }
+    return code;
+}
+
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return "Z:" + path;
+}
+
+TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
+    const CodeSection code = ReadCodeSection(WindowsPath(MENDORA_EXE));
+    ASSERT_FALSE(code.bytes.empty());
+    std::ifstream listing(WindowsPath(MENDORA_CODE_LISTING));
+    ASSERT_TRUE(listing.good());
+    std::string line;
+    size_t compared = 0;
+    std::vector<std::string> disagreements;
+    while (std::getline(listing, line)) {
+        // "  401000:\t55 89 e5 \tpush   %ebp"
+        unsigned address = 0;
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), " %x:%n", &address, &consumed) != 1 || line.find('\t') == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(line.find('\t') + 1));
+        std::string hex, mnemonic;
+        std::getline(fields, hex, '\t');
+        std::getline(fields, mnemonic);
+        // Bytes objdump could not decode are not compared.
+        if (mnemonic.empty() || mnemonic.find("(bad)") != std::string::npos || mnemonic.rfind(".byte", 0) == 0)
+            continue;
+        const size_t length = (hex.find_last_not_of(' ') + 1) / 3 + 1;
+        const size_t offset = address - code.address;
+        if (offset >= code.bytes.size()) continue;
+        InstructionShape shape;
+        const bool decoded = DecodeInstructionShape(&code.bytes[offset], code.bytes.size() - offset, shape);
+        ++compared;
+        if (!decoded || shape.length != length) {
+            if (disagreements.size() < 20)
+                disagreements.push_back(line + "  -> ours " + (decoded ? std::to_string(shape.length) : "none"));
+        }
+    }
+    EXPECT_GT(compared, 10000u);
+    for (const std::string& d : disagreements) ADD_FAILURE() << d;
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+extern "C" {
+int __fastcall ZeroOrOne(int value);
+int CallsFirst();
+int TakesFirst(int value);
+}
