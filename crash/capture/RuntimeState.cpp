@@ -1,0 +1,10 @@
+#include "crash/capture/RuntimeState.h"
+
+namespace faultra {
+
+RuntimeState& Runtime() {
+    static RuntimeState state;
+    return state;
+}
+
+}  // namespace faultra

@@ -1,0 +1,10 @@
+#include "crash/capture/ThreadCaptureState.h"
+
+namespace faultra {
+
+TThreadCaptureState& CurrentCaptureState() {
+    thread_local TThreadCaptureState state{};
+    return state;
+}
+
+}  // namespace faultra
