@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TextCase.h"
 #include "crash/delivery/Crc16Xmodem.h"
 #include "crash/delivery/Md5.h"
 
@@ -28,10 +29,7 @@ std::string Hex(const faultra::Md5Digest& digest) {
 }
 
 TEST(Md5, RfcTestSuite) {
-    const struct {
-        const char* message;
-        const char* digest;
-    } suite[] = {
+    const TextCase suite[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -42,7 +40,7 @@ TEST(Md5, RfcTestSuite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& entry : suite) EXPECT_EQ(Hex(faultra::Md5(entry.message)), entry.digest) << entry.message;
+    for (const auto& entry : suite) EXPECT_EQ(Hex(faultra::Md5(entry.input)), entry.expected) << entry.input;
 }
 
 }  // namespace

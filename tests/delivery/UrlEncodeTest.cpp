@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "TextCase.h"
 #include "crash/delivery/UrlEncode.h"
 
 namespace {
 
 TEST(UrlEncode, OnlyAsciiLettersAndDigitsStay) {
-    const struct {
-        std::string text;
-        const char* encoded;
-    } cases[] = {
+    const TextCase cases[] = {
         {"a-b c", "a%2Db%20c"},
         {"AZaz09", "AZaz09"},
         {".~_*+/", "%2E%7E%5F%2A%2B%2F"},
@@ -18,7 +16,7 @@ TEST(UrlEncode, OnlyAsciiLettersAndDigitsStay) {
         {std::string("\0\x7F\xFF", 3), "%00%7F%FF"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(faultra::UrlEncode(c.text), c.encoded) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(faultra::UrlEncode(c.input), c.expected) << c.input;
 }
 
 }  // namespace

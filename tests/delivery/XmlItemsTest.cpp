@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TextCase.h"
 #include "crash/delivery/XmlItems.h"
 
 namespace {
@@ -10,10 +11,7 @@ using faultra::TXMLItem;
 using faultra::TXMLItems;
 
 TEST(XmlAttribute, MarkupControlAndHighBytesBecomeThreeDigitReferences) {
-    const struct {
-        std::string value;
-        const char* escaped;
-    } cases[] = {
+    const TextCase cases[] = {
         {"A&B", "A&#038;B"},
         {"line\r\n", "line&#013;&#010;"},
         {"\"'<>", "&#034;&#039;&#060;&#062;"},
@@ -21,7 +19,7 @@ TEST(XmlAttribute, MarkupControlAndHighBytesBecomeThreeDigitReferences) {
         {std::string("\0\x1F\x7F\xFF", 4), "&#000;&#031;&#127;&#255;"},
         {"C:\\dir/a b=c;#~", "C:\\dir/a b=c;#~"},
     };
-    for (const auto& c : cases) EXPECT_EQ(faultra::EscapeXmlAttribute(c.value), c.escaped) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(faultra::EscapeXmlAttribute(c.input), c.expected) << c.input;
 }
 
 TEST(XmlItems, ElementWithOnlyAttributesIsOneSelfClosingLine) {

@@ -11,6 +11,12 @@ entries="report.txt screenshot.png empty.txt"
 wrong="not the password"
 failures=0
 
+# Without the zone's data every time would be UTC and the date check blind.
+if [ "$(date -d @0 +%z)" = +0000 ]; then
+  echo "FAIL: TZ=${TZ:-} gives UTC; the time zone data is missing"
+  exit 1
+fi
+
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -54,6 +60,9 @@ for archive in replaced.zip readonly.zip; do
     [ "$(stat -c %s "$folder/$archive")" = 22 ] || fail "$archive is not an empty archive"
   7z t "$folder/$archive" >/dev/null || fail "7z t rejects $archive"
 done
+# Wine keeps the read-only attribute in the owner's write bit. Run as root, the
+# host lets a read-only file be overwritten in place; Windows would not.
+[ "$(stat -c %A "$folder/readonly.zip" | cut -c3)" = w ] || fail "readonly.zip was overwritten, not replaced"
 
 for bin in "$folder"/base64/*.bin; do
   [ "$(base64 -w0 <"$bin")" = "$(cat "${bin%.bin}.b64")" ] || fail "Base64 of $(basename "$bin") differs from base64's"
