@@ -45,7 +45,7 @@ void SetLastWriteTime(const std::string& path, WORD year, WORD month, WORD day, 
 std::string ReportText() {
     std::string text;
     for (int i = 1; i <= 400; ++i)
-        text += "Linha " + std::to_string(i) + ": acesso violado no endereço 0040" + std::to_string(1000 + i) + "\r\n";
+        text += "Linha " + std::to_string(i) + ": acesso violado em 0040" + std::to_string(1000 + i) + "\r\n";
     return text;
 }
 
@@ -78,17 +78,21 @@ int main(int argc, char** argv) {
     WriteBytes(inputs + "busy.txt", "held open for writing");
 
     // Another writer holds busy.txt; it and a missing file are left out.
-    HANDLE writer = CreateFileA((inputs + "busy.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE writer = CreateFileA((inputs + "busy.txt").c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (writer == INVALID_HANDLE_VALUE) Fail("cannot hold busy.txt open");
+    // Every archive is made over junk, so that one not written cannot pass
+    // for the previous run's.
     for (const std::string& pass : {std::string(), password}) {
-        faultra::TZipWriter zip(folder + (pass.empty() ? "\\plain.zip" : "\\secret.zip"), pass);
+        const std::string archive = folder + (pass.empty() ? "\\plain.zip" : "\\secret.zip");
+        WriteBytes(archive, RandomBytes(5000, 17));
+        faultra::TZipWriter zip(archive, pass);
         for (const char* name : {"report.txt", "busy.txt", "screenshot.png", "missing.txt", "empty.txt"})
             zip.AddFile(inputs + name, name);
     }
     CloseHandle(writer);
 
-    // Archives made over an existing file replace it, even with no entries.
+    // Even with no entries, and over a read-only file.
     WriteBytes(folder + "\\replaced.zip", RandomBytes(5000, 11));
     WriteBytes(folder + "\\readonly.zip", RandomBytes(5000, 13));
     SetFileAttributesA((folder + "\\readonly.zip").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
     { faultra::TZipWriter zip(folder + "\\readonly.zip", password); }
 
     for (size_t length = 0; length <= 5; ++length) {
-        const std::string bytes = RandomBytes(length, static_cast<unsigned>(length)), name = base64 + std::to_string(length);
+        const std::string bytes = RandomBytes(length, static_cast<unsigned>(length));
+        const std::string name = base64 + std::to_string(length);
         WriteBytes(name + ".bin", bytes);
         WriteBytes(name + ".b64", faultra::EncodeBase64(bytes));
     }

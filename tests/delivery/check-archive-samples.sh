@@ -65,7 +65,8 @@ done
 [ "$(stat -c %A "$folder/readonly.zip" | cut -c3)" = w ] || fail "readonly.zip was overwritten, not replaced"
 
 for bin in "$folder"/base64/*.bin; do
-  [ "$(base64 -w0 <"$bin")" = "$(cat "${bin%.bin}.b64")" ] || fail "Base64 of $(basename "$bin") differs from base64's"
+  [ "$(base64 -w0 <"$bin")" = "$(cat "${bin%.bin}.b64")" ] ||
+    fail "Base64 of $(basename "$bin") differs from base64's"
 done
 
 [ "$failures" = 0 ] && echo "archives and Base64 texts agree with the host's tools"
