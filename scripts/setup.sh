@@ -14,6 +14,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   g++ zlib1g-dev llvm-14-dev pxlib-dev
   dpkg-dev
+  unzip p7zip-full tzdata
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
