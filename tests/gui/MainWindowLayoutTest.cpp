@@ -184,15 +184,15 @@ TEST_F(MainWindow, ColoursOnScreen) {
     const COLORREF teal = RGB(0, 128, 128);
     const COLORREF navy = RGB(0, 0, 128);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(guitest::PixelAt(window, 451, 200), teal);       // between the panel and the memo
-    EXPECT_EQ(guitest::PixelAt(window, 700, 390), teal);       // below the gauge's panel
-    EXPECT_EQ(guitest::PixelAt(control("Memo1"), 240, 175), RGB(249, 249, 249));
-    EXPECT_EQ(guitest::PixelAt(control("GroupBox3"), 200, 140), face);
-    EXPECT_EQ(guitest::PixelAt(control("TableLocEdit"), 280, 8), face);
-    EXPECT_EQ(guitest::PixelAt(control("pnl1"), 5, 5), face);
+    EXPECT_EQ(guitest::PixelSettlingTo(window, 451, 200, teal), teal);       // between the panel and the memo
+    EXPECT_EQ(guitest::PixelSettlingTo(window, 700, 390, teal), teal);       // below the gauge's panel
+    EXPECT_EQ(guitest::PixelSettlingTo(control("Memo1"), 240, 175, RGB(249, 249, 249)), RGB(249, 249, 249));
+    EXPECT_EQ(guitest::PixelSettlingTo(control("GroupBox3"), 200, 140, face), face);
+    EXPECT_EQ(guitest::PixelSettlingTo(control("TableLocEdit"), 280, 8, face), face);
+    EXPECT_EQ(guitest::PixelSettlingTo(control("pnl1"), 5, 5, face), face);
 
     HWND gauge = control("Gauge1");
-    EXPECT_EQ(guitest::PixelAt(gauge, 2, 2), RGB(255, 255, 255));  // outside the pie's circle
+    EXPECT_EQ(guitest::PixelSettlingTo(gauge, 2, 2, RGB(255, 255, 255)), RGB(255, 255, 255));  // outside the pie's circle
     EXPECT_TRUE(guitest::RectContainsColor(gauge, {70, 60, 107, 85}, RGB(0, 0, 0)));  // "0%" in the middle
 
     EXPECT_TRUE(guitest::RectContainsColor(control("ExitBtn"), {4, 4, 71, 21}, RGB(255, 0, 0)));

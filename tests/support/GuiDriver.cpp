@@ -249,11 +249,21 @@ COLORREF PixelAt(HWND window, int x, int y) {
     return rgb.size() == 3 ? RGB(rgb[0], rgb[1], rgb[2]) : CLR_INVALID;
 }
 
+COLORREF PixelSettlingTo(HWND window, int x, int y, COLORREF expected, DWORD timeoutMs) {
+    COLORREF seen = CLR_INVALID;
+    WaitUntil([&] { return (seen = PixelAt(window, x, y)) == expected; }, timeoutMs);
+    return seen;
+}
+
 bool RectContainsColor(HWND window, const RECT& r, COLORREF color) {
-    const std::vector<unsigned char> rgb = CaptureClient(window, r);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        if (RGB(rgb[i], rgb[i + 1], rgb[i + 2]) == color) return true;
-    return false;
+    return WaitUntil(
+        [&] {
+            const std::vector<unsigned char> rgb = CaptureClient(window, r);
+            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                if (RGB(rgb[i], rgb[i + 1], rgb[i + 2]) == color) return true;
+            return false;
+        },
+        5000);
 }
 
 bool Screenshot(HWND window, const std::string& pngPath) {

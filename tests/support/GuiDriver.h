@@ -63,6 +63,9 @@ void TypeText(HWND window, const std::string& text);
 
 // Colour on screen at a point of the window's client area.
 COLORREF PixelAt(HWND window, int x, int y);
+// The colour at the point once it is `expected`, or the last colour seen when
+// the time runs out (windows of a busy machine paint late).
+COLORREF PixelSettlingTo(HWND window, int x, int y, COLORREF expected, DWORD timeoutMs = 5000);
 // True when some pixel of the rectangle (client coordinates) has the colour.
 bool RectContainsColor(HWND window, const RECT& r, COLORREF color);
 // Writes a PNG of the window as it is on screen.
