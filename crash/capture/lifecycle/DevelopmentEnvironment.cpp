@@ -1,0 +1,47 @@
+#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace faultra {
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    bool found;
+};
+
+BOOL CALLBACK MatchBuilderWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && std::string(name) == "TAppBuilder") {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool IsDevelopmentEnvironmentProgram(const std::string& mainProgramPath) {
+    std::string name = mainProgramPath.substr(mainProgramPath.find_last_of("\\/") + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name == "GDB.EXE" || name == "WINEDBG.EXE";
+}
+
+bool InsideDevelopmentEnvironment() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return IsDevelopmentEnvironmentProgram(path);
+}
+
+bool HasDevelopmentEnvironmentWindow(DWORD processId) {
+    WindowSearch search{processId, false};
+    EnumWindows(MatchBuilderWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace faultra
