@@ -155,6 +155,8 @@ TEST(DisAsmText, RelativeTargetsAreAbsolute) {
         {{0xEB, 0x10}, "jmp     $401012"},
         {{0x0F, 0x85, 0x00, 0x01, 0x00, 0x00}, "jne     $401106"},
         {{0xE2, 0xFE}, "loop    $401000"},
+        {{0xE3, 0x10}, "jecxz   $401012"},
+        {{0x67, 0xE3, 0x10}, "jcxz   $401013"},
         {{0x66, 0xE9, 0x00, 0x10}, "jmp     $2004"},
     });
 }

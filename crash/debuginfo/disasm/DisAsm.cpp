@@ -129,6 +129,7 @@ private:
                 return tables::Float[opcode][modrm >= 0xC0 ? tables::FloatMemoryForms + modrm - 0xC0 : Reg()];
             }
             case 'e': return state_.OperandSize == 4 ? std::string("e") + d : std::string(1, d);
+            case 'a': return state_.AddressSize == 4 ? std::string("e") + d : std::string(1, d);
             case 'g': {
                 const int group = d - 'a';
                 if (group < 0 || group >= tables::GroupCount) return "";

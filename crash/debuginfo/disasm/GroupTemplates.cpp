@@ -10,7 +10,7 @@ const char* const Groups[GroupCount][GroupRows] = {
     // a: 80-83
     {"add     ", "or      ", "adc     ", "sbb     ", "and     ", "sub     ", "xor     ", "cmp     "},
     // b: C0, C1, D0-D3
-    {"rol     ", "ror     ", "rcl     ", "rcr     ", "shl     ", "shr     ", "sal     ", "sar     "},
+    {"rol     ", "ror     ", "rcl     ", "rcr     ", "shl     ", "shr     ", "shl     ", "sar     "},
     // c: F6, F7
     {"test    ", "test    ", "not     ", "neg     ", "mul     ", "imul    ", "div     ", "idiv    "},
     // d: FE
@@ -24,7 +24,7 @@ const char* const Groups[GroupCount][GroupRows] = {
     // h: 0F BA
     {UNDEFINED, UNDEFINED, UNDEFINED, UNDEFINED, "bt      ", "bts     ", "btr     ", "btc     "},
     // i: 0F C7
-    {UNDEFINED, "cmpxchg8b #Mq ", UNDEFINED, UNDEFINED, UNDEFINED, UNDEFINED, "rdrand  #Rv ", "rdseed  #Rv "},
+    {UNDEFINED, "cmpxchg8b #Mq ", UNDEFINED, UNDEFINED, UNDEFINED, UNDEFINED, "rdrand  #Ev ", "rdseed  #Ev "},
     // j: 0F 71
     {UNDEFINED, UNDEFINED, "psrlw   #Qq , #Ib ", UNDEFINED, "psraw   #Qq , #Ib ", UNDEFINED,
      "psllw   #Qq , #Ib ", UNDEFINED},

@@ -3,7 +3,7 @@
 namespace faultra::opcode_templates {
 
 // F0, F2 and F3 print their name and carry on with the next byte like the
-// size prefixes do ("@sp" changes no size).
+// size prefixes do ("@sp" changes no size). "@a" is "@e" for the address size.
 const char* const OneByte[256] = {
     // 00
     "add     #Eb , #Gb ", "add     #Ev , #Gv ", "add     #Gb , #Eb ", "add     #Gv , #Ev ",
@@ -75,7 +75,7 @@ const char* const OneByte[256] = {
     "aam     #Ib ", "aad     #Ib ", "%c ", "xlat",
     "@ca", "@cb", "@cc", "@cd", "@ce", "@cf", "@cg", "@ch",
     // E0
-    "loopne  #Jbj", "loope   #Jbj", "loop    #Jbj", "jecxz   #Jbj",
+    "loopne  #Jbj", "loope   #Jbj", "loop    #Jbj", "j@acxz   #Jbj",
     "in      al, #Ib ", "in      @eax, #Ib ", "out     #Ib , al", "out     #Ib , @eax",
     "call    #Jvc", "jmp     #Jvj", "jmp     #Ap ", "jmp     #Jbj",
     "in      al, dx", "in      @eax, dx", "out     dx, al", "out     dx, @eax",

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ObjdumpListing.h"
+#include "crash/debuginfo/disasm/DisAsm.h"
+
+// Every opcode, alone and after 0F, 66 and 67, with ModRM bytes of every mod
+// and reg and both kinds of SIB, each in a slot of its own: objdump decodes
+// the blob and we compare the first instruction of every slot.
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t Slot = 32;
+// Displacement and immediate bytes: none of them is a prefix.
+const std::uint8_t Tail[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x77, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09, 0x0A};
+
+std::vector<Bytes> Candidates() {
+    std::vector<Bytes> candidates;
+    std::vector<Bytes> modrms;
+    for (std::uint8_t reg = 0; reg < 8; ++reg) {
+        const std::uint8_t r = static_cast<std::uint8_t>(reg << 3);
+        for (std::uint8_t form : {0x00, 0x05, 0x43, 0x86, 0xC0, 0xC7}) modrms.push_back({std::uint8_t(form | r)});
+        modrms.push_back({std::uint8_t(0x04 | r), 0x88});  // SIB with base and index
+        modrms.push_back({std::uint8_t(0x04 | r), 0x25});  // SIB: 32-bit base, no index
+    }
+    for (const Bytes& prefix : {Bytes{}, Bytes{0x66}, Bytes{0x67}, Bytes{0x0F}, Bytes{0x66, 0x0F}, Bytes{0x67, 0x0F}}) {
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            for (const Bytes& modrm : modrms) {
+                Bytes c = prefix;
+                c.push_back(static_cast<std::uint8_t>(opcode));
+                c.insert(c.end(), modrm.begin(), modrm.end());
+                candidates.push_back(c);
+            }
+        }
+    }
+    for (unsigned opcode = 0xD8; opcode <= 0xDF; ++opcode)
+        for (unsigned modrm = 0xC0; modrm < 0x100; ++modrm)
+            candidates.push_back({std::uint8_t(opcode), std::uint8_t(modrm)});
+    return candidates;
+}
+
+// Each slot: the candidate, tail bytes to 15, then NOPs, so that whatever
+// objdump makes of the leftover bytes ends inside the slot.
+Bytes Blob(const std::vector<Bytes>& candidates) {
+    Bytes blob;
+    for (const Bytes& c : candidates) {
+        Bytes slot = c;
+        for (std::size_t i = 0; slot.size() < 15; ++i) slot.push_back(Tail[i]);
+        slot.resize(Slot, 0x90);
+        blob.insert(blob.end(), slot.begin(), slot.end());
+    }
+    return blob;
+}
+
+std::string OutputOf(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    char buffer[65536];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+    return output;
+}
+
+// The instructions we claim to know (the Pentium with MMX, the P6 additions,
+// rdrand and rdseed): wherever objdump finds one, we must decode it.
+const std::set<std::string> KnownInstructions = {
+    "aaa", "aad", "aam", "aas", "adc", "add", "and", "arpl", "bound", "bsf", "bsr", "bswap", "bt", "btc", "btr",
+    "bts", "call", "cbw", "cdq", "clc", "cld", "cli", "clts", "cmc", "cmova", "cmovae", "cmovb", "cmovbe",
+    "cmove", "cmovg", "cmovge", "cmovl", "cmovle", "cmovne", "cmovno", "cmovnp", "cmovns", "cmovo", "cmovp",
+    "cmovs", "cmp", "cmps", "cmpsb", "cmpxchg", "cmpxchg8b", "cpuid", "cwd", "cwde", "daa", "das", "dec", "div",
+    "emms", "enter", "f2xm1", "fabs", "fadd", "faddp", "fbld", "fbstp", "fchs", "fcmovb", "fcmovbe", "fcmove",
+    "fcmovnb", "fcmovnbe", "fcmovne", "fcmovnu", "fcmovu", "fcom", "fcomi", "fcomip", "fcomp", "fcompp", "fcos",
+    "fdecstp", "fdiv", "fdivp", "fdivr", "fdivrp", "ffree", "fiadd", "ficom", "ficomp", "fidiv", "fidivr",
+    "fild", "fimul", "fincstp", "fist", "fistp", "fisub", "fisubr", "fld", "fld1", "fldcw", "fldenv", "fldl2e",
+    "fldl2t", "fldlg2", "fldln2", "fldpi", "fldz", "fmul", "fmulp", "fnclex", "fninit", "fnop", "fnsave",
+    "fnstcw", "fnstenv", "fnstsw", "fpatan", "fprem", "fprem1", "fptan", "frndint", "frstor", "fscale", "fsin",
+    "fsincos", "fsqrt", "fst", "fstp", "fsub", "fsubp", "fsubr", "fsubrp", "ftst", "fucom", "fucomi", "fucomip",
+    "fucomp", "fucompp", "fwait", "fxam", "fxch", "fxtract", "fyl2x", "fyl2xp1", "hlt", "idiv", "imul", "in",
+    "inc", "ins", "insb", "int", "int3", "into", "invd", "invlpg", "iret", "ja", "jae", "jb", "jbe", "jcxz",
+    "je", "jecxz", "jg", "jge", "jl", "jle", "jmp", "jne", "jno", "jnp", "jns", "jo", "jp", "js", "lahf", "lar",
+    "lds", "lea", "leave", "les", "lfs", "lgdt", "lgs", "lidt", "lldt", "lmsw", "lods", "lodsb", "loop",
+    "loope", "loopne", "lsl", "lss", "ltr", "mov", "movd", "movq", "movs", "movsb", "movsx", "movzx", "mul",
+    "neg", "nop", "not", "or", "out", "outs", "outsb", "packssdw", "packsswb", "packuswb", "paddb", "paddd",
+    "paddsb", "paddsw", "paddusb", "paddusw", "paddw", "pand", "pandn", "pcmpeqb", "pcmpeqd", "pcmpeqw",
+    "pcmpgtb", "pcmpgtd", "pcmpgtw", "pmaddwd", "pmulhw", "pmullw", "pop", "popa", "popf", "por", "pslld",
+    "psllq", "psllw", "psrad", "psraw", "psrld", "psrlq", "psrlw", "psubb", "psubd", "psubsb", "psubsw",
+    "psubusb", "psubusw", "psubw", "punpckhbw", "punpckhdq", "punpckhwd", "punpcklbw", "punpckldq", "punpcklwd",
+    "push", "pusha", "pushf", "pxor", "rcl", "rcr", "rdmsr", "rdpmc", "rdrand", "rdseed", "rdtsc", "ret",
+    "retf", "rol", "ror", "rsm", "sahf", "sar", "sbb", "scas", "scasb", "seta", "setae", "setb", "setbe",
+    "sete", "setg", "setge", "setl", "setle", "setne", "setno", "setnp", "setns", "seto", "setp", "sets",
+    "sgdt", "shl", "shld", "shr", "shrd", "sidt", "sldt", "smsw", "stc", "std", "sti", "stos", "stosb", "str",
+    "sub", "sysenter", "sysexit", "test", "ud2", "verr", "verw", "wbinvd", "wrmsr", "xadd", "xchg", "xlat",
+    "xor",
+};
+
+bool IsDataLine(const std::string& text) { return text.rfind("DB ", 0) == 0; }
+
+// SSE and later instructions: prefixes and escapes we read as older ones.
+bool LaterInstruction(const std::string& listedText) {
+    for (const char* mark : {"xmm", "ymm", "zmm", "bnd"})
+        if (listedText.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+// Encodings that later processors gave a meaning where we keep the Pentium's
+// reading (system instructions in register forms of 0F 01, VMX in 0F C7,
+// prefetch and cache hints in the hint NOPs, transactions in C6/C7 F8): only
+// the size must agree.
+bool LaterName(const std::uint8_t* code) {
+    while (*code == 0x66 || *code == 0x67) ++code;
+    if (code[0] == 0x0F) {
+        const unsigned opcode = code[1];
+        const unsigned modrm = code[2];
+        return (opcode == 0x01 && modrm >= 0xC0) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F);
+    }
+    return (code[0] == 0xC6 || code[0] == 0xC7) && code[1] == 0xF8;
+}
+
+Listing ObjdumpListingOf(const Bytes& blob) {
+    char path[] = "/tmp/disasm-sweep-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    const bool written = write(fd, blob.data(), blob.size()) == static_cast<ssize_t>(blob.size());
+    close(fd);
+    const std::string command = std::string(OBJDUMP) + " -D -z --insn-width=15 -M intel -b binary -m i386 " + path;
+    std::istringstream text(written ? OutputOf(command) : "");
+    unlink(path);
+    return ReadListing(text);
+}
+
+std::string Problem(const faultra::TDisAsm& disasm, const std::uint8_t* code, const ListedInstruction& listed) {
+    if (listed.text.find("(bad)") != std::string::npos || LaterInstruction(listed.text)) return "";
+    const faultra::TDisAsmResult ours = disasm.Disassemble(code, Slot, listed.address);
+    if (!IsDataLine(ours.Text)) return Disagreement(disasm, code, Slot, listed, !LaterName(code));
+    // Undefined for us is fine unless objdump names something we know.
+    const std::string theirs = ObjdumpMnemonic(listed.text);
+    return KnownInstructions.count(theirs.substr(theirs.rfind(' ') + 1)) ? "left undefined: " + ours.Text : "";
+}
+
+TEST(DisAsmAgainstObjdump, EveryOpcodeWithEveryKindOfOperand) {
+    const std::vector<Bytes> candidates = Candidates();
+    const Bytes blob = Blob(candidates);
+    const Listing listing = ObjdumpListingOf(blob);
+    ASSERT_EQ(listing.code, blob);
+    std::map<std::uint32_t, const ListedInstruction*> byAddress;
+    for (const ListedInstruction& listed : listing.instructions) byAddress[listed.address] = &listed;
+
+    const faultra::TDisAsm disasm;
+    std::vector<std::string> disagreements;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto address = static_cast<std::uint32_t>(i * Slot);
+        const auto found = byAddress.find(address);
+        if (found == byAddress.end()) {
+            disagreements.push_back("objdump did not start an instruction at slot " + std::to_string(i));
+            continue;
+        }
+        const std::string problem = Problem(disasm, blob.data() + address, *found->second);
+        if (problem.empty()) continue;
+        std::string bytes;
+        for (unsigned k = 0; k < found->second->size && k < 15; ++k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x ", blob[address + k]);
+            bytes += hex;
+        }
+        disagreements.push_back(bytes + " objdump \"" + found->second->text + "\"  " + problem);
+    }
+    std::string report;
+    for (std::size_t i = 0; i < disagreements.size() && i < 60; ++i) report += disagreements[i] + "\n";
+    EXPECT_TRUE(disagreements.empty()) << disagreements.size() << " of " << candidates.size() << " disagree:\n"
+                                       << report;
+}
+
+}  // namespace
