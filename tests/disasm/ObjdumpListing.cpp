@@ -98,7 +98,7 @@ bool SameInstruction(const std::string& ours, const std::string& theirs) {
                              (bare == "lzcnt" && ours == "rep bsr")))
         return true;
     static const std::set<std::string> tableRegisters = {"sgdt", "sidt", "lgdt", "lidt"};
-    if (tableRegisters.count(ours) && theirs == ours + "d") return true;
+    if (tableRegisters.count(bare.substr(0, bare.size() - 1)) && theirs == ours + "d") return true;
     // 66 90: objdump shows "xchg ax,ax", we show the NOP it is.
     return bare == "xchg" && ours == prefixes + "nop";
 }
@@ -111,7 +111,8 @@ std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t
     const faultra::TDisAsmResult rest =
         disasm.Disassemble(code + waitSize, readable - waitSize, listed.address + waitSize);
     const std::string theirs = ObjdumpMnemonic(listed.text);
-    const std::string expected = waitingForms.count(theirs) ? "fn" + theirs.substr(1) : theirs;
+    const std::string bare = theirs.substr(theirs.rfind(' ') + 1);
+    const std::string expected = waitingForms.count(bare) ? "fn" + bare.substr(1) : bare;
     if (waitSize + rest.Size == listed.size && OurMnemonic(rest.Text) == expected) return "";
     return "ours \"fwait\" and \"" + rest.Text + "\": no match";
 }
@@ -121,7 +122,7 @@ std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t
 std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
                          const ListedInstruction& listed, bool compareNames) {
     const faultra::TDisAsmResult ours = disasm.Disassemble(code, readable, listed.address);
-    if (ours.Text == "fwait" && listed.size > ours.Size)
+    if (OurMnemonic(ours.Text).ends_with("fwait") && listed.size > ours.Size)
         return FwaitDisagreement(disasm, code, readable, listed, ours.Size);
     const std::string quoted = "ours \"" + ours.Text + "\": ";
     if (ours.Size != listed.size)

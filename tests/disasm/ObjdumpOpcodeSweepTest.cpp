@@ -24,25 +24,33 @@ constexpr std::size_t Slot = 32;
 // Displacement and immediate bytes: none of them is a prefix.
 const std::uint8_t Tail[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x77, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09, 0x0A};
 
-std::vector<Bytes> Candidates() {
-    std::vector<Bytes> candidates;
-    std::vector<Bytes> modrms;
-    for (std::uint8_t reg = 0; reg < 8; ++reg) {
-        const std::uint8_t r = static_cast<std::uint8_t>(reg << 3);
-        for (std::uint8_t form : {0x00, 0x05, 0x43, 0x86, 0xC0, 0xC7}) modrms.push_back({std::uint8_t(form | r)});
-        modrms.push_back({std::uint8_t(0x04 | r), 0x88});  // SIB with base and index
-        modrms.push_back({std::uint8_t(0x04 | r), 0x25});  // SIB: 32-bit base, no index
-    }
-    for (const Bytes& prefix : {Bytes{}, Bytes{0x66}, Bytes{0x67}, Bytes{0x0F}, Bytes{0x66, 0x0F}, Bytes{0x67, 0x0F}}) {
-        for (unsigned opcode = 0; opcode < 256; ++opcode) {
-            for (const Bytes& modrm : modrms) {
-                Bytes c = prefix;
-                c.push_back(static_cast<std::uint8_t>(opcode));
-                c.insert(c.end(), modrm.begin(), modrm.end());
-                candidates.push_back(c);
-            }
+void AddEveryOpcode(std::vector<Bytes>& candidates, const Bytes& prefix, const std::vector<Bytes>& modrms) {
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        for (const Bytes& modrm : modrms) {
+            Bytes c = prefix;
+            c.push_back(static_cast<std::uint8_t>(opcode));
+            c.insert(c.end(), modrm.begin(), modrm.end());
+            candidates.push_back(c);
         }
     }
+}
+
+std::vector<Bytes> Candidates() {
+    std::vector<Bytes> everyForm;
+    std::vector<Bytes> fewForms;
+    for (std::uint8_t reg = 0; reg < 8; ++reg) {
+        const std::uint8_t r = static_cast<std::uint8_t>(reg << 3);
+        for (std::uint8_t form : {0x00, 0x05, 0x43, 0x86, 0xC0, 0xC7}) everyForm.push_back({std::uint8_t(form | r)});
+        everyForm.push_back({std::uint8_t(0x04 | r), 0x88});  // SIB with base and index
+        everyForm.push_back({std::uint8_t(0x04 | r), 0x25});  // SIB: 32-bit base, no index
+        fewForms.push_back({std::uint8_t(0x11 | r)});
+        fewForms.push_back({std::uint8_t(0xC1 | r)});
+    }
+    std::vector<Bytes> candidates;
+    for (const Bytes& prefix : {Bytes{}, Bytes{0x66}, Bytes{0x67}, Bytes{0x0F}, Bytes{0x66, 0x0F}, Bytes{0x67, 0x0F}})
+        AddEveryOpcode(candidates, prefix, everyForm);
+    for (const Bytes& prefix : {Bytes{0xF0}, Bytes{0xF2}, Bytes{0xF3}, Bytes{0x64}, Bytes{0xF3, 0x0F}})
+        AddEveryOpcode(candidates, prefix, fewForms);
     for (unsigned opcode = 0xD8; opcode <= 0xDF; ++opcode)
         for (unsigned modrm = 0xC0; modrm < 0x100; ++modrm)
             candidates.push_back({std::uint8_t(opcode), std::uint8_t(modrm)});
@@ -116,14 +124,19 @@ bool LaterInstruction(const std::string& listedText) {
 
 // Encodings that later processors gave a meaning where we keep the Pentium's
 // reading (system instructions in register forms of 0F 01, VMX in 0F C7,
-// prefetch and cache hints in the hint NOPs, transactions in C6/C7 F8): only
-// the size must agree.
+// prefetch and cache hints in the hint NOPs, transactions in C6/C7 F8, control
+// register 8 behind LOCK, new instructions behind F2 and F3): only the size
+// must agree.
 bool LaterName(const std::uint8_t* code) {
-    while (*code == 0x66 || *code == 0x67) ++code;
+    static const std::set<unsigned> prefixes = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+    const bool locked = code[0] == 0xF0;
+    const bool repeated = code[0] == 0xF2 || code[0] == 0xF3;
+    while (prefixes.count(*code)) ++code;
     if (code[0] == 0x0F) {
         const unsigned opcode = code[1];
         const unsigned modrm = code[2];
-        return (opcode == 0x01 && modrm >= 0xC0) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F);
+        return repeated || (opcode == 0x01 && modrm >= 0xC0) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F) ||
+               (locked && (opcode == 0x20 || opcode == 0x22));
     }
     return (code[0] == 0xC6 || code[0] == 0xC7) && code[1] == 0xF8;
 }
