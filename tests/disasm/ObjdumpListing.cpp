@@ -103,6 +103,38 @@ bool SameInstruction(const std::string& ours, const std::string& theirs) {
     return bare == "xchg" && ours == prefixes + "nop";
 }
 
+// "8:1234" or "$0008:$1234" as numbers, or nothing when a part is not a number.
+std::vector<unsigned long> Address(const std::string& text, const std::string& mark) {
+    std::vector<unsigned long> parts;
+    std::istringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ':')) {
+        if (part.rfind(mark, 0) == 0) part.erase(0, mark.size());
+        if (part.empty() || part.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return {};
+        parts.push_back(std::stoul(part, nullptr, 16));
+    }
+    return parts;
+}
+
+// A direct call, jump or loop: where objdump gives the target ("4010b0
+// <symbol>", or "0x20" without symbols) we must give the same ("$4010B0").
+// Where objdump shows "data16" it ignored the operand size that cuts the
+// processor's target to 16 bits, which we apply.
+bool SameDirectTarget(const std::string& ours, const std::string& listedText) {
+    std::vector<std::string> theirs = Words(listedText);
+    const std::string mnemonic = ObjdumpMnemonic(listedText);
+    const bool direct = mnemonic == "call" || mnemonic.rfind("j", 0) == 0 || mnemonic.rfind("loop", 0) == 0;
+    if (!direct || theirs.size() < 2) return true;
+    for (const std::string& word : theirs)
+        if (word == "data16") return true;
+    if (theirs.back().back() == '>') theirs.pop_back();
+    const std::vector<unsigned long> target = Address(theirs.back(), "0x");
+    if (target.empty()) return true;  // through a register or memory
+    std::string our = ours.substr(ours.rfind(' ') + 1);
+    if (our.size() > 3 && our[2] == ':' && our[1] == 's') our.erase(0, 3);  // segment override of a far address
+    return Address(our, "$") == target;
+}
+
 // objdump joins FWAIT with the floating-point instruction after it, and names
 // the pair after the waiting form where there is one.
 std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
@@ -127,7 +159,8 @@ std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* cod
     const std::string quoted = "ours \"" + ours.Text + "\": ";
     if (ours.Size != listed.size)
         return quoted + "size " + std::to_string(ours.Size) + " against " + std::to_string(listed.size);
-    if (compareNames && !SameInstruction(OurMnemonic(ours.Text), ObjdumpMnemonic(listed.text)))
-        return quoted + "names differ";
+    if (!compareNames) return "";
+    if (!SameInstruction(OurMnemonic(ours.Text), ObjdumpMnemonic(listed.text))) return quoted + "names differ";
+    if (!SameDirectTarget(ours.Text, listed.text)) return quoted + "targets differ";
     return "";
 }
