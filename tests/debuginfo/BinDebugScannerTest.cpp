@@ -5,6 +5,7 @@
 
 #include "crash/debuginfo/foreign/BinDebugNames.h"
 #include "crash/debuginfo/foreign/BinDebugScanner.h"
+#include "ReaderAnswers.h"
 #include "writers/JdbgWriter.h"
 #include "writers/SampleProgram.h"
 
@@ -41,38 +42,17 @@ TEST(BinDebugNames, StopsAtTheLongestName) {
     EXPECT_EQ(Decode(testing::JdbgPackedName(longName)), std::string(255, 'q'));
 }
 
-struct JdbgCase {
-    uint32_t offset;
-    const char* unit;
-    const char* routine;
-    uint32_t line;
-    const char* file;
-};
-
 TEST(BinDebugScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
     TQXBinDebugScanner scanner(testing::SampleJdbg());
     ASSERT_TRUE(scanner.ValidFormat());
     // Units have no end: everything from a unit's start on belongs to it.
-    const JdbgCase cases[] = {
-        {0x000, "Main", "Main.Start", 10, "Main.pas"},
-        {0x03F, "Main", "Main.Start", 12, "Main.pas"},
-        {0x0FF, "Main", "TForm1.Click", 21, "Main.pas"},
-        {0x100, "Tools", "Tools.Sum", 5, "Tools.pas"},
-        {0x5000, "Tools", "Tools.Sum", 7, "Tools.pas"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.offset);
-        uint32_t intoRoutine = 0, intoLine = 0;
-        EXPECT_EQ(scanner.UnitName(c.offset), c.unit);
-        EXPECT_EQ(scanner.RoutineName(c.offset, intoRoutine), c.routine);
-        EXPECT_EQ(scanner.LineNumber(c.offset, intoLine), c.line);
-        EXPECT_EQ(scanner.SourceFile(c.offset), c.file);
-    }
-    uint32_t into = 0;
-    scanner.RoutineName(0x0FF, into);
-    EXPECT_EQ(into, 0xBFu);
-    scanner.LineNumber(0x0FF, into);
-    EXPECT_EQ(into, 0xAFu);
+    testing::ExpectReaderAnswers(scanner, {
+        {0x000, "Main", "Main.Start", 0, 10, 0, "Main.pas"},
+        {0x03F, "Main", "Main.Start", 0x3F, 12, 0x1F, "Main.pas"},
+        {0x0FF, "Main", "TForm1.Click", 0xBF, 21, 0xAF, "Main.pas"},
+        {0x100, "Tools", "Tools.Sum", 0, 5, 0, "Tools.pas"},
+        {0x5000, "Tools", "Tools.Sum", 0x4F00, 7, 0x4EE0, "Tools.pas"},
+    });
 }
 
 TEST(BinDebugScanner, EntriesOfThePreviousUnitAreNotAnswered) {

@@ -3,24 +3,15 @@
 #include <string>
 
 #include "crash/debuginfo/foreign/MapScanner.h"
+#include "ReaderAnswers.h"
 #include "writers/SampleProgram.h"
 
 namespace faultra {
 namespace {
 
-struct MapCase {
-    uint32_t offset;
-    const char* unit;
-    const char* routine;
-    uint32_t intoRoutine;
-    uint32_t line;
-    uint32_t intoLine;
-    const char* file;
-};
-
 TEST(MapScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
     auto scanner = TQXMapScanner::FromText(testing::SampleMapText());
-    const MapCase cases[] = {
+    testing::ExpectReaderAnswers(*scanner, {
         {0x000, "Main", "Main.Start", 0, 10, 0, "Main.pas"},
         {0x01F, "Main", "Main.Start", 0x1F, 11, 0xF, "Main.pas"},
         {0x040, "Main", "Main.TForm1.Click", 0, 20, 0, "Main.pas"},
@@ -31,17 +22,7 @@ TEST(MapScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
         {0x180, "Tools", "Tools.Sum", 0x80, 7, 0x60, "Tools.pas"},
         {0x181, "", "", 0, 0, 0, ""},
         {0xFFFFF000, "", "", 0, 0, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.offset);
-        uint32_t intoRoutine = 99, intoLine = 99;
-        EXPECT_EQ(scanner->UnitName(c.offset), c.unit);
-        EXPECT_EQ(scanner->RoutineName(c.offset, intoRoutine), c.routine);
-        EXPECT_EQ(intoRoutine, c.intoRoutine);
-        EXPECT_EQ(scanner->LineNumber(c.offset, intoLine), c.line);
-        EXPECT_EQ(intoLine, c.intoLine);
-        EXPECT_EQ(scanner->SourceFile(c.offset), c.file);
-    }
+    });
 }
 
 // Every MAP text starts with the segment-class table; without its header

@@ -5,6 +5,7 @@
 
 #include "crash/debuginfo/foreign/TD32Image.h"
 #include "crash/debuginfo/foreign/TD32InfoScanner.h"
+#include "ReaderAnswers.h"
 #include "writers/ByteWriter.h"
 #include "writers/SampleProgram.h"
 #include "writers/TD32Writer.h"
@@ -49,15 +50,7 @@ TEST(TD32Scanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
     auto block = testing::SampleTD32();
     TQXTD32InfoScanner scanner(View(block));
     ASSERT_TRUE(scanner.ValidData());
-    const struct {
-        uint32_t offset;
-        const char* unit;
-        const char* routine;
-        uint32_t intoRoutine;
-        uint32_t line;
-        uint32_t intoLine;
-        const char* file;
-    } cases[] = {
+    testing::ExpectReaderAnswers(scanner, {
         {0x000, "Main", "Start", 0, 10, 0, "Main.pas"},
         {0x015, "Main", "Start", 0x15, 11, 5, "Main.pas"},
         {0x040, "Main", "TForm1.Click", 0, 20, 0, "Main.pas"},
@@ -68,17 +61,7 @@ TEST(TD32Scanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
         {0x17F, "Tools", "Sum", 0x7F, 7, 0x5F, "Tools.pas"},
         {0x180, "Tools", "", 0, 0, 0, ""},
         {0x181, "", "", 0, 0, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.offset);
-        uint32_t intoRoutine = 99, intoLine = 99;
-        EXPECT_EQ(scanner.UnitName(c.offset), c.unit);
-        EXPECT_EQ(scanner.RoutineName(c.offset, intoRoutine), c.routine);
-        EXPECT_EQ(intoRoutine, c.intoRoutine);
-        EXPECT_EQ(scanner.LineNumber(c.offset, intoLine), c.line);
-        EXPECT_EQ(intoLine, c.intoLine);
-        EXPECT_EQ(scanner.SourceFile(c.offset), c.file);
-    }
+    });
 }
 
 TEST(TD32Scanner, KeepsTheKnownSymbolKindsAndSkipsOthers) {
