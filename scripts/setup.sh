@@ -13,6 +13,7 @@ packages=(
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
   g++ zlib1g-dev llvm-14-dev pxlib-dev
+  clang-14 libclang-rt-14-dev
   dpkg-dev
   unzip p7zip-full tzdata
 )

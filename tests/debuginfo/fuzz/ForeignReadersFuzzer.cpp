@@ -1,0 +1,9 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "../writers/ReaderWorkout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    faultra::testing::WorkOutReaders(data, size);
+    return 0;
+}
