@@ -60,7 +60,10 @@ void TFaultraModuleOptions::Changed() {
 }
 
 void TFaultraModuleOptions::SetDefaults() {
+    BeginUpdate();
     values_ = OptionValues();
+    filters_.Clear();
+    EndUpdate();
     Changed();
 }
 
