@@ -50,7 +50,7 @@ void CheckPassword(ModuleDataTarget& target, const uint8_t check[4], const Passw
 
 }  // namespace
 
-int NormalizedDataVersion(int stored) { return stored >= 600 && stored <= 602 ? stored * 10 : stored; }
+int NormalizedDataVersion(int stored) { return stored >= 600 && stored <= 602 ? 6000 + stored - 600 : stored; }
 
 std::string Inflate(const uint8_t* data, size_t size) {
     z_stream stream{};

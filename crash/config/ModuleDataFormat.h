@@ -15,7 +15,7 @@ constexpr uint32_t DataMagic = 0x100FAB10;
 constexpr uint32_t DataMagicOld = 0x000FAB10;
 inline bool IsDataMagic(uint32_t value) { return value == DataMagic || value == DataMagicOld; }
 
-// Versions 600 to 602 were written with one digit less.
+// Versions 6000 to 6002 were once written as 600 to 602.
 int NormalizedDataVersion(int stored);
 
 // What reading a module's data fills in.
