@@ -16,8 +16,9 @@ std::string ModulePath(HMODULE module) {
     return std::string(path, length < sizeof path ? length : 0);
 }
 
-// The resource's bytes, which live as long as the module.
-std::optional<ByteReader> ResourceBytes(HMODULE module) {
+}  // namespace
+
+std::optional<ByteReader> DataResourceBytes(HMODULE module) {
     HRSRC resource = FindResourceA(module, "QXDATA", MAKEINTRESOURCEA(10));
     if (!resource) return std::nullopt;
     HGLOBAL loaded = LoadResource(module, resource);
@@ -25,6 +26,8 @@ std::optional<ByteReader> ResourceBytes(HMODULE module) {
     if (!bytes) return std::nullopt;
     return ByteReader(bytes, SizeofResource(module, resource));
 }
+
+namespace {
 
 uint32_t LittleEndian32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
@@ -76,7 +79,7 @@ TFaultraModuleData::TFaultraModuleData(HMODULE instance)
 
 bool HasDataResource(HMODULE module) {
     try {
-        auto bytes = ResourceBytes(module);
+        auto bytes = DataResourceBytes(module);
         return bytes && IsDataMagic(bytes->U32());
     } catch (const EReadError&) {
         return false;
@@ -94,7 +97,7 @@ bool HasAppendedData(HMODULE module) {
 int StoredDataVersion(HMODULE module) {
     try {
         if (HasDataResource(module)) {
-            auto bytes = ResourceBytes(module);
+            auto bytes = DataResourceBytes(module);
             bytes->U32();
             return NormalizedDataVersion(bytes->U16());
         }
@@ -114,7 +117,7 @@ bool LoadModuleData(TFaultraModuleData& record) {
     try {
         if (HasDataResource(record.Instance)) {
             const PasswordQuestion askModule = [&record] { return AskModule(record.Instance); };
-            ReadResourceBlock(*ResourceBytes(record.Instance), target, InternalOperationBusy(), askModule,
+            ReadResourceBlock(*DataResourceBytes(record.Instance), target, InternalOperationBusy(), askModule,
                               mainModule ? PasswordQuestion() : processQuestion);
         } else if (auto block = AppendedBlock(record.Instance)) {
             ReadAppendedBlock(ByteReader(*block), target, InternalOperationBusy());
@@ -138,7 +141,7 @@ bool LoadModuleData(TFaultraModuleData& record) {
 void* FindWellKnownRoutine(uint8_t id) {
     HMODULE main = GetModuleHandleA(nullptr);
     try {
-        auto bytes = ResourceBytes(main);
+        auto bytes = DataResourceBytes(main);
         if (!bytes) return nullptr;
         if (auto start = FindRoutineEntry(*bytes, id)) return reinterpret_cast<char*>(main) + *start;
     } catch (const EReadError&) {

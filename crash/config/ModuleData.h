@@ -29,6 +29,9 @@ struct TFaultraModuleData {
     bool PasswordOk = true;
 };
 
+// The bytes of the module's "QXDATA" resource (the module holds them).
+std::optional<ByteReader> DataResourceBytes(HMODULE module);
+
 bool HasDataResource(HMODULE module);
 bool HasAppendedData(HMODULE module);
 int StoredDataVersion(HMODULE module);
