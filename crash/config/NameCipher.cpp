@@ -1,9 +1,9 @@
 #include "crash/config/NameCipher.h"
 
-#include <gcrypt.h>
-
 #include <cstring>
 #include <mutex>
+
+#include "crash/delivery/Md5.h"
 
 namespace faultra {
 namespace {
@@ -43,11 +43,9 @@ void XorTail(uint8_t* tail, size_t count, uint8_t chain[8], const CipherKey& key
 }  // namespace
 
 CipherKey KeyOfPassword(const std::string& password) {
-    static std::once_flag initialized;
-    std::call_once(initialized, [] { gcry_check_version(nullptr); });
-    uint8_t digest[16];
-    gcry_md_hash_buffer(GCRY_MD_MD5, digest, password.data(), password.size());
-    return {ReadBigEndian(digest), ReadBigEndian(digest + 4), ReadBigEndian(digest + 8), ReadBigEndian(digest + 12)};
+    const Md5Digest digest = Md5(password);
+    const uint8_t* bytes = digest.data();
+    return {ReadBigEndian(bytes), ReadBigEndian(bytes + 4), ReadBigEndian(bytes + 8), ReadBigEndian(bytes + 12)};
 }
 
 void EncipherBlock(uint8_t block[8], const CipherKey& k) {

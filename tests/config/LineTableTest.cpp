@@ -2,12 +2,12 @@
 
 #include <random>
 
-#include "crash/config/Base64.h"
 #include "crash/config/ByteStream.h"
 #include "crash/config/HiddenUnits.h"
 #include "crash/config/LineTable.h"
 #include "crash/config/LineTableWriter.h"
 #include "crash/config/NameCipher.h"
+#include "crash/delivery/Base64.h"
 
 using namespace faultra;
 
@@ -148,8 +148,8 @@ TEST(LineTable, WrongPasswordShowsStoredNames) {
     std::string storedUnit = "Main.cpp", storedClass = "TForm";
     EncipherBytes(storedUnit, "segredo");
     EncipherBytes(storedClass, "segredo");
-    EXPECT_EQ(hit->UnitFile, "?p" + Base64Encode(storedUnit));
-    EXPECT_EQ(hit->OwnerClass, "?" + Base64Encode(storedClass));
+    EXPECT_EQ(hit->UnitFile, "?p" + EncodeBase64(storedUnit));
+    EXPECT_EQ(hit->OwnerClass, "?" + EncodeBase64(storedClass));
     EXPECT_EQ(hit->Routine.substr(0, 1), "?");
     EXPECT_FALSE(IsHiddenUnit(hit->UnitFile));
 }
@@ -164,12 +164,6 @@ TEST(HiddenUnits, CoverTheRuntimeOnly) {
     EXPECT_TRUE(IsHiddenUnit("ModuleOptions.h"));
     EXPECT_FALSE(IsHiddenUnit("MainForm.cpp"));
     EXPECT_FALSE(IsHiddenUnit("linetable.cpp"));
-}
-
-TEST(Base64, EncodesWithPadding) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
-    for (const auto& [plain, encoded] : cases) EXPECT_EQ(Base64Encode(plain), encoded);
 }
 
 }  // namespace
