@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "crash/config/ActiveXException.h"
@@ -47,18 +48,24 @@ void AddTypeAndBases(const std::type_info& type, std::vector<std::string>& names
     }
 }
 
-ErrorClasses ClassesOf(const std::exception_ptr& error) {
+// The thrown object as `Wanted`, when its type is or derives from it; the
+// same test a catch clause makes.
+template <typename Wanted>
+const Wanted* As(const std::type_info& type, const void* object) {
+    void* adjusted = const_cast<void*>(object);
+    return typeid(Wanted).__do_catch(&type, &adjusted, 1) ? static_cast<const Wanted*>(adjusted) : nullptr;
+}
+
+ErrorClasses ClassesOf(const std::type_info* type, const void* object) {
     ErrorClasses classes;
-    if (!error) return classes;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TActiveXException& container) {
+    if (!type || !object) return classes;
+    if (const auto* container = As<TActiveXException>(*type, object)) {
         classes.fromActiveX = true;
-        classes.names = container.ClassNames();
-    } catch (const rtl::Exception& exception) {
-        classes.classInfo = exception.classInfo();
-    } catch (...) {
-        if (const std::type_info* type = abi::__cxa_current_exception_type()) AddTypeAndBases(*type, classes.names);
+        classes.names = container->ClassNames();
+    } else if (const auto* exception = As<rtl::Exception>(*type, object)) {
+        classes.classInfo = exception->classInfo();
+    } else {
+        AddTypeAndBases(*type, classes.names);
     }
     return classes;
 }
@@ -102,7 +109,17 @@ void TFaultraExceptionsFilters::Replace(std::vector<TFaultraExceptionFilter> fil
 }
 
 int TFaultraExceptionsFilters::FindMatchingFilter(const std::exception_ptr& error, bool handled) const {
-    const ErrorClasses classes = ClassesOf(error);
+    // libstdc++ keeps the thrown object's address as the pointer's only field.
+    static_assert(sizeof(std::exception_ptr) == sizeof(void*));
+    if (!error) return -1;
+    const void* object = nullptr;
+    std::memcpy(&object, &error, sizeof object);
+    return FindMatchingFilter(error.__cxa_exception_type(), object, handled);
+}
+
+int TFaultraExceptionsFilters::FindMatchingFilter(const std::type_info* type, const void* object,
+                                                  bool handled) const {
+    const ErrorClasses classes = ClassesOf(type, object);
     for (int index = 0; index < Count(); ++index)
         if (items_[index].Enabled && Matches(items_[index], classes, handled)) return index;
     return -1;

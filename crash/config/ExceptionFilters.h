@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace faultra {
@@ -40,7 +41,9 @@ public:
     const std::vector<TFaultraExceptionFilter>& All() const { return items_; }
 
     // Index of the first enabled filter matching the error, or -1. `handled`
-    // is the handled mark of the error's notification record.
+    // is the handled mark of the error's notification record. The error is
+    // looked at in place (as a raise hook sees it), never thrown again.
+    int FindMatchingFilter(const std::type_info* type, const void* object, bool handled) const;
     int FindMatchingFilter(const std::exception_ptr& error, bool handled) const;
 
 private:

@@ -63,6 +63,20 @@ TEST(Filters, FirstEnabledMatchingFilterWins) {
     }
 }
 
+TEST(Filters, ErrorSeenInPlaceAsARaiseHookHasIt) {
+    TFaultraModuleOptions options("");
+    options.Filters().Add(Filter("(anonymous namespace)::Reportable"));
+    options.Filters().Add(Filter("EExternal"));
+    options.Filters().Add(Filter("EOleException"));
+    const rtl::EAccessViolation accessViolation("av");
+    const DiskFull diskFull;
+    const TActiveXException activeX("ole", {"EOleException"});
+    EXPECT_EQ(options.Filters().FindMatchingFilter(&typeid(accessViolation), &accessViolation, false), 1);
+    EXPECT_EQ(options.Filters().FindMatchingFilter(&typeid(diskFull), &diskFull, false), 0);
+    EXPECT_EQ(options.Filters().FindMatchingFilter(&typeid(activeX), &activeX, false), 2);
+    EXPECT_EQ(options.Filters().FindMatchingFilter(nullptr, nullptr, false), -1);
+}
+
 TEST(Filters, ListChangesNotifyTheOwnerAndCopiesAreDeep) {
     struct Counting : TFaultraModuleOptions {
         Counting() : TFaultraModuleOptions("") {}
