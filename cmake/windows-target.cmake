@@ -1,6 +1,7 @@
 # The 32-bit Windows build: flags every target of the cross build shares.
 enable_language(RC)
 enable_language(ASM)
+include(${CMAKE_CURRENT_LIST_DIR}/faultra-module-data.cmake)
 # Speculative devirtualization compares the vtable pointer and inlines the
 # method it expects, which would bypass a replaced virtual slot.
 add_compile_options(

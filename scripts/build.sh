@@ -13,7 +13,9 @@ configure() {
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-configure "$root/build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 configure "$root/build/host"
-cmake --build "$root/build/win"
+configure "$root/build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  -DMENDORA_HOST_BUILD_DIR="$root/build/host"
+# The host tools first: the Windows build runs the module data builder.
 cmake --build "$root/build/host"
+cmake --build "$root/build/win"

@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev libgcrypt-mingw-w64-dev
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
-  g++ zlib1g-dev llvm-14-dev pxlib-dev
+  g++ zlib1g-dev llvm-14-dev pxlib-dev libgcrypt20-dev
   clang-14 libclang-rt-14-dev
   dpkg-dev
   unzip p7zip-full tzdata

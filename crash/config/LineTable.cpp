@@ -1,0 +1,155 @@
+#include "crash/config/LineTable.h"
+
+#include "crash/config/ByteStream.h"
+#include "crash/config/NameCipher.h"
+#include "crash/delivery/Base64.h"
+
+namespace faultra {
+namespace {
+
+std::string ReadNamePart(ByteReader& stream, size_t length, const LineTableKeys& keys) {
+    std::string bytes = stream.Bytes(length);
+    if (keys.DataVersion < 500) {
+        for (char& c : bytes) c = static_cast<char>(c ^ OldNameKey);
+    } else if (keys.PasswordOk) {
+        DecipherBytes(bytes, keys.Password);
+    } else {
+        return "?" + EncodeBase64(bytes);
+    }
+    return bytes;
+}
+
+std::string ReadEncodedName(ByteReader& stream, const LineTableKeys& keys) {
+    const uint8_t length = stream.U8();
+    const bool joined = keys.DataVersion >= 502 && (length & 0x80);
+    std::string name = ReadNamePart(stream, joined ? length & 0x7F : length, keys);
+    if (joined) name += "." + ReadEncodedName(stream, keys);
+    return name;
+}
+
+struct Step {
+    bool newRoutine;
+    int32_t line;
+    uint32_t offset;
+};
+
+int32_t SignedLineStep(uint32_t stored) { return static_cast<int16_t>(static_cast<uint16_t>(stored + 1)); }
+
+Step ReadStep(ByteReader& stream, int dataVersion) {
+    const uint8_t flag = stream.U8();
+    if ((flag & 1) == 0) return {false, (flag >> 6) + 1, ((flag >> 1) & 31) + 1u};
+    if ((flag & 2) == 0) return {true, (flag >> 5) + 1, ((flag >> 2) & 7) + 1u};
+    const bool newRoutine = (flag & 4) != 0;
+    if ((flag & 8) == 0) {
+        const uint16_t word = static_cast<uint16_t>(flag | stream.U8() << 8);
+        return {newRoutine, (word >> 11) + 1, ((word >> 4) & 127) + 1u};
+    }
+    uint32_t value = flag;
+    for (int shift = 8; shift < 32; shift += 8) value |= uint32_t{stream.U8()} << shift;
+    if ((value >> 4) == 0x0FFEFFFE && dataVersion >= 423) {
+        const uint16_t line = stream.U16();
+        const uint16_t offset = stream.U16();
+        return {newRoutine, SignedLineStep(line), offset + 1u};
+    }
+    const uint32_t offsetField = value >> 20;
+    return {newRoutine, SignedLineStep((value >> 4) & 0xFFFF), offsetField == 0xFFF ? 0 : offsetField + 1};
+}
+
+// The routine in force while a unit's records are decoded.
+struct RoutineState {
+    std::string routine, ownerClass, previousClass;
+    uint32_t startLine = 0;
+    std::optional<uint32_t> start, latestStart;
+};
+
+bool StartsWithFramePrologue(uint32_t start, const CodeBytesReader& readCode) {
+    uint8_t bytes[3] = {};
+    if (!readCode || !readCode(start, bytes, 3)) return false;
+    return (bytes[0] == 0x55 && bytes[1] == 0x8B && bytes[2] == 0xEC) || bytes[0] == 0x53;
+}
+
+LineTableHit Hit(const std::string& unit, const RoutineState& state, uint32_t line, const CodeBytesReader& readCode) {
+    LineTableHit hit{unit, state.ownerClass, state.routine, line, 0};
+    if (!state.latestStart) return hit;
+    uint32_t startLine = state.startLine;
+    if (state.routine == "Finalization" ||
+        (state.routine != "Initialization" && state.start && !StartsWithFramePrologue(*state.start, readCode)))
+        --startLine;
+    hit.LinesIntoRoutine = line > startLine ? line - startLine : 0;
+    return hit;
+}
+
+void SplitRoutineName(std::string name, RoutineState& state, std::string& routine, std::string& ownerClass) {
+    if (!name.empty() && name[0] == '.') {
+        ownerClass = state.previousClass;
+        name.erase(0, 1);
+    } else if (const size_t dot = name.find('.'); dot != std::string::npos) {
+        ownerClass = name.substr(0, dot);
+        name.erase(0, dot + 1);
+    } else {
+        ownerClass.clear();
+    }
+    if (!name.empty() && name[0] == '@') name[0] = '_';
+    if (!ownerClass.empty()) state.previousClass = ownerClass;
+    routine = name;
+}
+
+}  // namespace
+
+std::optional<LineTableHit> LookupLineTable(const std::string& table, uint32_t offset, const LineTableKeys& keys,
+                                            const CodeBytesReader& readCode) {
+    ByteReader stream(table);
+    if (keys.DataVersion > 404 && keys.DataVersion < 500) stream.Skip(stream.U32());
+    const uint32_t unitCount = stream.U32();
+    for (uint32_t unitIndex = 0; unitIndex < unitCount; ++unitIndex) {
+        std::string unit = ReadEncodedName(stream, keys);
+        if (!keys.PasswordOk)
+            unit.insert(unit.empty() ? 0 : 1, "p");
+        else if (unit.find('.') == std::string::npos)
+            unit += ".pas";
+        const uint32_t firstLine = stream.U32();
+        const uint32_t start = stream.U32();
+        const uint32_t size = stream.U32();
+        const uint32_t recordBytes = stream.U32();
+        const uint32_t last = start + size - 1;
+        if (size == 0 || offset < start || offset > last) {
+            stream.Skip(recordBytes);
+            continue;
+        }
+        const size_t recordsEnd = stream.Position() + recordBytes;
+        if (recordBytes > stream.Remaining()) throw EReadError("Line table unit is longer than its data.");
+        uint32_t line = firstLine, current = start;
+        RoutineState state;
+        bool routineSeen = false;
+        while (stream.Position() < recordsEnd) {
+            const Step step = ReadStep(stream, keys.DataVersion);
+            const uint32_t newLine = line + step.line;
+            const uint32_t next = current + step.offset;
+            std::string routine = state.routine, ownerClass = state.ownerClass;
+            if (step.newRoutine) {
+                state.latestStart = next;
+                SplitRoutineName(ReadEncodedName(stream, keys), state, routine, ownerClass);
+                // Code before a unit's first routine start belongs to that routine.
+                if (!routineSeen) {
+                    state.routine = routine;
+                    state.ownerClass = ownerClass;
+                    routineSeen = true;
+                }
+            }
+            if (offset >= current && offset < next) return Hit(unit, state, line, readCode);
+            state.routine = routine;
+            state.ownerClass = ownerClass;
+            line = newLine;
+            current = next;
+            if (step.newRoutine) {
+                state.startLine = newLine;
+                state.start = next;
+            }
+        }
+        if (offset >= current && offset <= last) return Hit(unit, state, line, readCode);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace faultra

@@ -1,0 +1,152 @@
+#include "crash/config/ModuleData.h"
+
+#include <atomic>
+
+#include "crash/config/FileAccess.h"
+
+namespace faultra {
+namespace {
+
+std::atomic<bool> busyFlag{false};
+PasswordQuestion processQuestion;
+
+std::string ModulePath(HMODULE module) {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
+}  // namespace
+
+std::optional<ByteReader> DataResourceBytes(HMODULE module) {
+    HRSRC resource = FindResourceA(module, "QXDATA", MAKEINTRESOURCEA(10));
+    if (!resource) return std::nullopt;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return std::nullopt;
+    return ByteReader(bytes, SizeofResource(module, resource));
+}
+
+namespace {
+
+uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The appended block of the module's file: the bytes before its length and
+// the closing magic.
+std::optional<std::string> AppendedBlock(HMODULE module) {
+    std::string file;
+    try {
+        file = ReadWholeFile(ModulePath(module));
+    } catch (const rtl::Exception&) {
+        return std::nullopt;
+    }
+    if (file.size() < 8 || !IsDataMagic(LittleEndian32(file, file.size() - 4))) return std::nullopt;
+    const uint32_t length = LittleEndian32(file, file.size() - 8);
+    if (length > file.size() - 8) throw EReadError("Appended module data is longer than its file.");
+    return file.substr(file.size() - 8 - length, length);
+}
+
+std::string AnswerOf(const uint8_t shortString[256]) {
+    return std::string(reinterpret_cast<const char*>(shortString + 1), shortString[0]);
+}
+
+std::string AskModule(HMODULE module) {
+    uint8_t buffer[256] = {};
+    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(
+            GetProcAddress(module, "FaultraLog_PasswordRequestEventEx"))) {
+        const uint8_t noRecord[36] = {};
+        ex(noRecord, buffer, 255);
+    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(
+                   GetProcAddress(module, "FaultraLog_PasswordRequestEvent"))) {
+        plain(buffer, 255);
+    }
+    return AnswerOf(buffer);
+}
+
+}  // namespace
+
+bool InternalOperationBusy() { return busyFlag; }
+void SetInternalOperationBusy(bool busy) { busyFlag = busy; }
+void SetProcessPasswordQuestion(PasswordQuestion question) { processQuestion = std::move(question); }
+
+TFaultraModuleData::TFaultraModuleData(HMODULE instance)
+    : Instance(instance), FilePath(ModulePath(instance)),
+      Settings(std::make_unique<TFaultraModuleOptionsEx>(FilePath)) {}
+
+bool HasDataResource(HMODULE module) {
+    try {
+        auto bytes = DataResourceBytes(module);
+        return bytes && IsDataMagic(bytes->U32());
+    } catch (const EReadError&) {
+        return false;
+    }
+}
+
+bool HasAppendedData(HMODULE module) {
+    try {
+        return AppendedBlock(module).has_value();
+    } catch (const EReadError&) {
+        return false;
+    }
+}
+
+int StoredDataVersion(HMODULE module) {
+    try {
+        if (HasDataResource(module)) {
+            auto bytes = DataResourceBytes(module);
+            bytes->U32();
+            return NormalizedDataVersion(bytes->U16());
+        }
+        if (auto block = AppendedBlock(module)) return NormalizedDataVersion(ByteReader(*block).U16());
+    } catch (const EReadError&) {
+    }
+    return 0;
+}
+
+bool HasUsableData(HMODULE module) {
+    return (HasDataResource(module) || HasAppendedData(module)) && StoredDataVersion(module) >= CurrentDataVersion;
+}
+
+bool LoadModuleData(TFaultraModuleData& record) {
+    ModuleDataTarget target{*record.Settings};
+    const bool mainModule = record.Instance == GetModuleHandleA(nullptr);
+    try {
+        if (HasDataResource(record.Instance)) {
+            const PasswordQuestion askModule = [&record] { return AskModule(record.Instance); };
+            ReadResourceBlock(*DataResourceBytes(record.Instance), target, InternalOperationBusy(), askModule,
+                              mainModule ? PasswordQuestion() : processQuestion);
+        } else if (auto block = AppendedBlock(record.Instance)) {
+            ReadAppendedBlock(ByteReader(*block), target, InternalOperationBusy());
+        } else {
+            return false;
+        }
+    } catch (const rtl::Exception&) {
+        record.Settings->SetDefaults();
+        record.LineTable.reset();
+        return false;
+    }
+    record.DataVersion = target.DataVersion;
+    record.BuildStamp = target.BuildStamp;
+    record.LineTable = std::move(target.LineTable);
+    record.DataPassword = target.DataPassword;
+    record.PasswordOk = target.PasswordOk;
+    if (!mainModule) record.Settings->Refresh();
+    return true;
+}
+
+void* FindWellKnownRoutine(uint8_t id) {
+    HMODULE main = GetModuleHandleA(nullptr);
+    try {
+        auto bytes = DataResourceBytes(main);
+        if (!bytes) return nullptr;
+        if (auto start = FindRoutineEntry(*bytes, id)) return reinterpret_cast<char*>(main) + *start;
+    } catch (const EReadError&) {
+    }
+    return nullptr;
+}
+
+}  // namespace faultra

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "crash/config/LineTable.h"
+#include "crash/config/ModuleData.h"
+#include "rtl/Application.h"
+
+using namespace faultra;
+
+namespace {
+
+template <typename Method>
+void* CodeOf(Method method) {
+    void* address;
+    std::memcpy(&address, &method, sizeof address);
+    return address;
+}
+
+// The build wrote this program's own module data into it.
+TEST(OwnModuleData, WellKnownRoutinesAreTheRtlOnes) {
+    EXPECT_EQ(FindWellKnownRoutine(0), CodeOf(&rtl::Application::handleException));
+    EXPECT_EQ(FindWellKnownRoutine(1), CodeOf(&rtl::Application::showException));
+    EXPECT_EQ(FindWellKnownRoutine(11), nullptr) << "this rtl has no such routine";
+}
+
+constexpr uint32_t ResolvedHereLine = __LINE__ + 1;
+__attribute__((noinline)) int ResolvedHere(int value) {
+    return value * 7 + static_cast<int>(GetTickCount() % 3);
+}
+
+LineTableHit Resolve(const TFaultraModuleData& record, const void* address) {
+    const uint32_t offset =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(record.Instance) - 4096);
+    const auto code = [&record](uint32_t at, uint8_t* bytes, size_t count) {
+        std::memcpy(bytes, reinterpret_cast<const char*>(record.Instance) + 4096 + at, count);
+        return true;
+    };
+    const auto hit = LookupLineTable(*record.LineTable, offset, {record.DataVersion, record.DataPassword, record.PasswordOk}, code);
+    return hit ? *hit : LineTableHit{};
+}
+
+TEST(OwnModuleData, LineTableResolvesThisProgram) {
+    EXPECT_TRUE(HasUsableData(GetModuleHandleA(nullptr)));
+    TFaultraModuleData record(GetModuleHandleA(nullptr));
+    ASSERT_TRUE(LoadModuleData(record));
+    EXPECT_EQ(record.DataVersion, 6020);
+    EXPECT_TRUE(record.PasswordOk);
+    ASSERT_TRUE(record.LineTable);
+    EXPECT_EQ(ResolvedHere(1) / 7, 1);
+
+    const LineTableHit here = Resolve(record, reinterpret_cast<const void*>(&ResolvedHere));
+    EXPECT_EQ(here.UnitFile, "OwnModuleDataTest.cpp");
+    EXPECT_EQ(here.OwnerClass, "");
+    EXPECT_EQ(here.Routine, "ResolvedHere");
+    EXPECT_EQ(here.SourceLine, ResolvedHereLine);
+    EXPECT_EQ(here.LinesIntoRoutine, 0u);
+
+    const LineTableHit method = Resolve(record, CodeOf(&rtl::Application::showException));
+    EXPECT_EQ(method.UnitFile, "Application.cpp");
+    EXPECT_EQ(method.OwnerClass, "Application");
+    EXPECT_EQ(method.Routine, "showException");
+}
+
+// Mendora.exe as the build leaves it: its module data holds the program's
+// own options and a line table of its code.
+TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
+    HMODULE mendora = LoadLibraryExA(MENDORA_IMAGE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(mendora, nullptr) << MENDORA_IMAGE;
+    auto resource = DataResourceBytes(mendora);
+    ASSERT_TRUE(resource);
+    TFaultraModuleOptions options("");
+    ModuleDataTarget target{options};
+    ReadResourceBlock(*resource, target, false, [] { return std::string(); }, nullptr);
+    const auto handleException = FindRoutineEntry(*resource, 0);
+    FreeLibrary(mendora);
+
+    EXPECT_EQ(target.DataVersion, 6020);
+    EXPECT_TRUE(target.PasswordOk);
+    EXPECT_TRUE(options.SpareFlag());
+    EXPECT_FALSE(options.FreezeDetection());
+    EXPECT_EQ(options.FreezeTimeoutSecs(), 1u);
+    EXPECT_EQ(options.BehaviourFlags(), (1 << MainModuleRule) | (1 << ClipboardOnSendFailure));
+    EXPECT_EQ(options.DialogKind(), 2);
+    EXPECT_TRUE(options.SaveLog());
+    EXPECT_EQ(options.MailDelivery(), 0);
+    EXPECT_EQ(options.WebDelivery(), 0);
+    EXPECT_EQ(options.Filters().Count(), 0);
+    EXPECT_EQ(options.TextsLanguage(), "");
+    EXPECT_EQ(options.RawText(3), "Ocorreu um erro");
+    EXPECT_EQ(options.RawText(156), "O Mendora parece estar bloqueado.");
+
+    ASSERT_TRUE(handleException);
+    ASSERT_TRUE(target.LineTable);
+    const auto hit = LookupLineTable(*target.LineTable, *handleException - 4096, {6020, "", true}, nullptr);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->UnitFile, "Application.cpp");
+    EXPECT_EQ(hit->OwnerClass, "Application");
+    EXPECT_EQ(hit->Routine, "handleException");
+    EXPECT_GT(hit->SourceLine, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <llvm/DebugInfo/DWARF/DWARFContext.h>
+#include <llvm/Object/ObjectFile.h>
+
+#include "crash/config/LineTable.h"
+#include "crash/config/ModuleDataFormat.h"
+#include "crash/config/NameCipher.h"
+#include "tools/moduledata/ImageDebugInfo.h"
+#include "tools/moduledata/ModuleDataBuilder.h"
+
+using namespace moduledata;
+
+namespace {
+
+// The sample program, built for Windows at -O2 by this build.
+class BuiltSample : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        image = new ImageDebugInfo(ReadImageDebugInfo(LINE_SAMPLE_IMAGE));
+        data = new std::string(BuildModuleData(*image, "DialogKind = 3\n", "segredo", BuildStampOf(0)));
+        auto binary = llvm::object::ObjectFile::createObjectFile(LINE_SAMPLE_IMAGE);
+        ASSERT_TRUE(static_cast<bool>(binary));
+        owner = new llvm::object::OwningBinary<llvm::object::ObjectFile>(std::move(*binary));
+        dwarf = llvm::DWARFContext::create(*owner->getBinary()).release();
+    }
+
+    // The line table as the runtime unpacks it from the module data.
+    static std::string LineTableOf(const std::string& block) {
+        faultra::TFaultraModuleOptions options("");
+        faultra::ModuleDataTarget target{options};
+        faultra::ReadResourceBlock(faultra::ByteReader(block), target, false, [] { return std::string("segredo"); },
+                                   nullptr);
+        EXPECT_TRUE(target.PasswordOk);
+        EXPECT_EQ(options.DialogKind(), 3);
+        return *target.LineTable;
+    }
+
+    static const Routine& RoutineNamed(const std::string& qualifiedName) {
+        for (const Routine& routine : image->routines)
+            if (routine.qualifiedName == qualifiedName) return routine;
+        throw std::runtime_error("no routine " + qualifiedName);
+    }
+
+    static std::optional<faultra::LineTableHit> Lookup(const std::string& table, uint32_t address) {
+        const faultra::CodeBytesReader code = [](uint32_t offset, uint8_t* bytes, size_t count) {
+            const size_t at = offset;  // code offsets count from the code section's start
+            if (at + count > image->code.size()) return false;
+            std::memcpy(bytes, image->code.data() + at, count);
+            return true;
+        };
+        return faultra::LookupLineTable(table, address - image->imageBase - 4096, {6020, "segredo", true}, code);
+    }
+
+    static llvm::DILineInfo LlvmLine(uint32_t address) {
+        return dwarf->getLineInfoForAddress({address, llvm::object::SectionedAddress::UndefSection},
+                                            {llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath,
+                                             llvm::DILineInfoSpecifier::FunctionNameKind::None});
+    }
+
+    static inline ImageDebugInfo* image;
+    static inline std::string* data;
+    static inline llvm::object::OwningBinary<llvm::object::ObjectFile>* owner;
+    static inline llvm::DWARFContext* dwarf;
+};
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+TEST_F(BuiltSample, EveryAddressOfTheSampleMatchesLlvmsLineTable) {
+    const std::string table = LineTableOf(*data);
+    const char* routines[] = {"sample::Accumulate", "sample::Ledger::Post", "sample::Ledger::Balance",
+                              "sample::Checked", "main"};
+    size_t checked = 0;
+    for (const char* name : routines) {
+        for (const auto& [begin, end] : RoutineNamed(name).ranges) {
+            for (uint32_t address = begin; address < end; ++address) {
+                const llvm::DILineInfo expected = LlvmLine(address);
+                const auto hit = Lookup(table, address);
+                ASSERT_TRUE(hit) << name << " " << std::hex << address;
+                ASSERT_EQ(hit->UnitFile, BaseName(expected.FileName)) << name << " " << std::hex << address;
+                ASSERT_EQ(hit->SourceLine, expected.Line) << name << " " << std::hex << address;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+TEST_F(BuiltSample, RoutinesResolveToClassRoutineAndLinesIntoIt) {
+    const std::string table = LineTableOf(*data);
+    const struct {
+        const char* qualifiedName;
+        const char* ownerClass;
+        const char* routine;
+    } cases[] = {
+        {"sample::Accumulate", "", "Accumulate"},
+        {"sample::Ledger::Post", "Ledger", "Post"},
+        {"sample::Ledger::Balance", "Ledger", "Balance"},
+        {"sample::Checked", "", "Checked"},
+        {"main", "", "main"},
+    };
+    for (const auto& c : cases) {
+        const Routine& routine = RoutineNamed(c.qualifiedName);
+        const uint32_t entryLine = LlvmLine(routine.entry).Line;
+        for (const auto& [begin, end] : routine.ranges) {
+            for (uint32_t address : {begin, (begin + end) / 2, end - 1}) {
+                const auto hit = Lookup(table, address);
+                ASSERT_TRUE(hit);
+                EXPECT_EQ(hit->OwnerClass, c.ownerClass) << c.qualifiedName << std::hex << " " << address;
+                EXPECT_EQ(hit->Routine, c.routine) << c.qualifiedName << std::hex << " " << address;
+                if (hit->UnitFile == "LineSample.cpp") {
+                    const uint32_t line = LlvmLine(address).Line;
+                    EXPECT_EQ(hit->LinesIntoRoutine, line > entryLine ? line - entryLine : 0)
+                        << c.qualifiedName << std::hex << " " << address;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BuiltSample, ColdPartAndLambdaAreNamedAfterTheirRoutine) {
+    const std::string table = LineTableOf(*data);
+    const Routine& checked = RoutineNamed("sample::Checked");
+    ASSERT_EQ(checked.ranges.size(), 2u) << "the unlikely branch has a part of its own";
+    const auto cold = Lookup(table, checked.ranges[1].first);
+    ASSERT_TRUE(cold);
+    EXPECT_EQ(cold->Routine, "Checked");
+
+    const Routine* lambda = nullptr;
+    for (const Routine& routine : image->routines)
+        if (routine.name.rfind("main::<lambda", 0) == 0) lambda = &routine;
+    ASSERT_NE(lambda, nullptr);
+    const auto hit = Lookup(table, lambda->entry);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Routine, lambda->name);
+    EXPECT_EQ(hit->UnitFile, "LineSample.cpp");
+    EXPECT_EQ(hit->SourceLine, LlvmLine(lambda->entry).Line);
+}
+
+TEST_F(BuiltSample, WrongPasswordShowsEncodedNames) {
+    faultra::TFaultraModuleOptions options("");
+    faultra::ModuleDataTarget target{options};
+    faultra::ReadResourceBlock(faultra::ByteReader(*data), target, false, [] { return std::string("errada"); },
+                               nullptr);
+    EXPECT_FALSE(target.PasswordOk);
+    const Routine& post = RoutineNamed("sample::Ledger::Post");
+    const auto hit = faultra::LookupLineTable(*target.LineTable, post.entry - image->imageBase - 4096,
+                                              {6020, "errada", false}, nullptr);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->UnitFile.substr(0, 2), "?p");
+    EXPECT_EQ(hit->OwnerClass.substr(0, 1), "?");
+    EXPECT_EQ(hit->Routine.substr(0, 1), "?");
+}
+
+TEST(ModuleDataBuilder, BuildStampIsADayCount) {
+    const auto stamp = BuildStampOf(86400 * 2 + 43200);  // 1970-01-03 12:00
+    double days;
+    std::memcpy(&days, stamp.data(), 8);
+    EXPECT_DOUBLE_EQ(days, 25571.5);
+}
+
+}  // namespace

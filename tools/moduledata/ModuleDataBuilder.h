@@ -1,0 +1,25 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "tools/moduledata/ImageDebugInfo.h"
+
+namespace moduledata {
+
+// The routines the runtime hooks, by identifier, as this rtl names them.
+struct WellKnownRoutine {
+    uint8_t id;
+    const char* qualifiedName;
+};
+extern const WellKnownRoutine WellKnownRoutines[2];
+
+// The whole "QXDATA" block for an image: its options, routine table, password
+// check and line table (names enciphered with `password`).
+std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource,
+                            const std::string& password, const std::array<uint8_t, 8>& buildStamp);
+
+// A build time as the date-time value the runtime shows: days since
+// 1899-12-30 as a little-endian double.
+std::array<uint8_t, 8> BuildStampOf(int64_t unixSeconds);
+
+}  // namespace moduledata
