@@ -16,6 +16,8 @@ extern "C" {
 #include "app/engine/TableUtility.h"
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/ErrorTable.h"
+#include "app/engine/paradox/FieldType.h"
+#include "app/engine/paradox/TableWriter.h"
 #include "app/engine/paradox/TableFacts.h"
 #include "app/engine/paradox/Verifier.h"
 
@@ -207,5 +209,49 @@ TEST(PxlibOracle, ReadsTheErrorTableWeWrite) {
     EXPECT_EQ(paradox::VerifyTable(folder.file("VERIFY.DB"), nullptr, ours), paradox::VerifyOutcome::Done);
     EXPECT_EQ(ours.level(), 0);
 }
+
+class KeyedTableWeWrite : public testing::TestWithParam<int> {};
+
+// Keyed tables from our writer, with one to three index levels, read back by
+// pxlib record by record and through their .PX, and verified at level 0.
+TEST_P(KeyedTableWeWrite, ReadsBackThroughPxlibAndVerifies) {
+    const int records = GetParam();
+    enginetest::ScratchFolder folder;
+    paradox::NewTable table;
+    table.columns = {{paradox::kLong, 4, "Id"}, {paradox::kAlpha, 30, "Name"}};
+    table.keyFields = 1;
+    table.blockSizeCode = 1;
+    paradox::TableWriter writer;
+    ASSERT_TRUE(writer.create(folder.file("K.DB"), table));
+    std::vector<uint8_t> record(writer.recordSize());
+    for (int i = 1; i <= records; ++i) {
+        std::fill(record.begin(), record.end(), 0);
+        paradox::WriteRecordInt(&record[0], 4, i * 3);
+        std::snprintf(reinterpret_cast<char*>(&record[4]), 30, "linha %d", i);
+        ASSERT_TRUE(writer.append(record.data()));
+    }
+    ASSERT_TRUE(writer.finish());
+
+    paradox::Findings findings;
+    ASSERT_EQ(paradox::VerifyTable(folder.file("K.DB"), nullptr, findings), paradox::VerifyOutcome::Done);
+    EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
+
+    PxlibReader db(folder.file("K.DB"));
+    ASSERT_TRUE(db.open());
+    ASSERT_EQ(PX_get_num_records(db.doc()), records);
+    std::vector<char> data(size_t(PX_get_recordsize(db.doc())));
+    for (int i : {0, records / 2, records - 1}) {
+        ASSERT_NE(PX_get_record(db.doc(), i, data.data()), nullptr);
+        long id = 0;
+        ASSERT_GT(PX_get_data_long(db.doc(), &data[0], 4, &id), 0);
+        EXPECT_EQ(id, (i + 1) * 3);
+    }
+    PxlibReader px(folder.file("K.PX"));
+    ASSERT_TRUE(px.open());
+    EXPECT_EQ(PX_read_primary_index(px.doc()), 0);
+}
+
+// 1 KiB blocks: 29 records and 101 index entries a block.
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyedTableWeWrite, testing::Values(1, 2000, 400000));
 
 }  // namespace

@@ -23,7 +23,6 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
     const unsigned recordSize = header.recordSize;
     const uint32_t maxRecords = (header.blockSize() - 6) / recordSize;
     std::vector<bool> seen(size_t(limit) + 1);
-    std::vector<uint8_t> block(header.blockSize());
 
     uint32_t previous = 0;
     uint32_t number = header.firstBlock;
@@ -40,8 +39,9 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
             return summary;
         }
         seen[number] = true;
-        const size_t got = file.readAt(header.blockOffset(number), block.data(), block.size());
-        if (got < 6) {
+        size_t got = 0;
+        const uint8_t* block = file.view(header.blockOffset(number), header.blockSize(), got);
+        if (!block || got < 6) {
             findings.add(severity, check, number, 0, "bloco truncado");
             return summary;
         }
@@ -62,7 +62,7 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
             findings.add(severity, check, number, 0, "bloco truncado: faltam registros no fim do arquivo");
             records = uint32_t((got - 6) / recordSize);
         }
-        if (records > 0 && visit) visit({number, uint32_t(summary.blocks.size()), records, block.data() + 6});
+        if (records > 0 && visit) visit({number, uint32_t(summary.blocks.size()), records, block + 6});
         summary.blocks.push_back(uint16_t(number));
         summary.records += records;
         previous = number;

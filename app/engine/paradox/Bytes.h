@@ -27,12 +27,23 @@ inline int64_t ReadRecordInt(const uint8_t* p, size_t width) {
     v ^= sign;
     return int64_t(v ^ sign) - int64_t(sign);
 }
+inline int32_t ReadRecordInt32(const uint8_t* p) {
+    return int32_t(((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]) ^ 0x80000000u);
+}
 inline void WriteRecordInt(uint8_t* p, size_t width, int64_t value) {
     uint64_t v = uint64_t(value) ^ (uint64_t(1) << (8 * width - 1));
     for (size_t i = width; i-- > 0;) {
         p[i] = uint8_t(v);
         v >>= 8;
     }
+}
+
+// memcmp's sign, inline: keys are a few bytes, and a library call per record
+// costs more than the comparison.
+inline int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
 }
 
 inline bool AllZero(const uint8_t* p, size_t n) {

@@ -145,6 +145,17 @@ size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
     return done;
 }
 
+const uint8_t* FileReader::view(uint64_t offset, size_t count, size_t& available) {
+    available = 0;
+    if (!handle_ || offset >= size_ || count > kWindowSize) return nullptr;
+    count = size_t(std::min<uint64_t>(count, size_ - offset));
+    if (offset < windowOffset_ || offset + count > windowOffset_ + windowLength_) {
+        if (!fill(offset)) return nullptr;
+    }
+    available = std::min<size_t>(count, size_t(windowOffset_ + windowLength_ - offset));
+    return window_.data() + (offset - windowOffset_);
+}
+
 namespace {
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 }  // namespace

@@ -26,6 +26,9 @@ public:
 
     // Copies up to `count` bytes at `offset`; returns how many exist there.
     size_t readAt(uint64_t offset, void* out, size_t count);
+    // The same bytes without a copy: valid until the next call. `count` must
+    // not exceed the read-ahead window (256 KiB).
+    const uint8_t* view(uint64_t offset, size_t count, size_t& available);
 
 private:
     bool fill(uint64_t offset);

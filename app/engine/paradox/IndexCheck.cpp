@@ -93,7 +93,7 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         const size_t firstChildEntry = entries_.size();
         const uint64_t below = readNode(file, index, target, level - 1, seen, findings, ok);
         if (!ok) break;
-        if (below != records)
+        if (uint16_t(below) != records)  // an entry holds the sum in 16 bits
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1),
                          "contagem " + Num(records) + " difere da soma do nível abaixo (" + Num(below) + ")");
         if (firstChildEntry < entries_.size() &&

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/engine/paradox/Bytes.h"
+
 namespace paradox {
 
 namespace {
@@ -23,9 +25,18 @@ uint8_t Weight(uint8_t c, bool latin1) {
 KeyOrder::KeyOrder(const TableHeader& header)
     : keyFields_(header.fields.begin(), header.fields.begin() + std::min<size_t>(header.keyFields, header.fields.size())),
       byteOrder_(header.sortOrder == 0 && (header.sortOrderName.empty() || header.sortOrderName == "ascii")),
-      latin1_(header.codePage == 1252) {}
+      latin1_(header.codePage == 1252) {
+    for (const Field& field : keyFields_) {
+        keyLength_ += field.width;
+        rawBytes_ = rawBytes_ && (field.type != 0x01 || byteOrder_);
+    }
+}
 
 Order KeyOrder::compare(const uint8_t* a, const uint8_t* b) const {
+    if (rawBytes_) {
+        const int c = CompareBytes(a, b, keyLength_);
+        return c < 0 ? Order::Less : c > 0 ? Order::Greater : Order::Equal;
+    }
     for (const Field& field : keyFields_) {
         const uint8_t* x = a + field.offset;
         const uint8_t* y = b + field.offset;

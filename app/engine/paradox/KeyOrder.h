@@ -22,6 +22,8 @@ private:
     Order compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
 
     std::vector<Field> keyFields_;
+    unsigned keyLength_ = 0;
+    bool rawBytes_ = true;  // every key field sorts by its bytes: one memcmp decides
     bool byteOrder_;
     bool latin1_;
 };

@@ -1,7 +1,5 @@
 #include "app/engine/paradox/RecordCheck.h"
 
-#include <cmath>
-#include <cstring>
 
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/FieldType.h"
@@ -17,25 +15,31 @@ constexpr int64_t kMsPerDay = 86400000;
 // non-decimal nibbles past the significant digits of values it stores.
 bool BcdScaleMatches(const uint8_t* p, uint8_t decimals) { return (p[0] & 0x3F) == decimals; }
 
-}  // namespace
-
-double DecodeDouble(const uint8_t* p) {
-    uint8_t b[8];
-    std::memcpy(b, p, 8);
-    if (b[0] & 0x80) b[0] &= 0x7F;
-    else
-        for (uint8_t& x : b) x = uint8_t(~x);
-    uint64_t bits = 0;
-    for (uint8_t x : b) bits = (bits << 8) | x;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+// The exponent bits of a stored double, read in place: all ones is NaN or infinity.
+bool FiniteDouble(const uint8_t* p) {
+    const uint8_t flip = (p[0] & 0x80) ? 0x00 : 0xFF;
+    const unsigned exponent = (unsigned((p[0] ^ flip) & 0x7F) << 4) | (unsigned(p[1] ^ flip) >> 4);
+    return exponent != 0x7FF;
 }
 
-void CheckRecordValues(const TableHeader& header, const uint8_t* record, uint32_t block, uint32_t recordNumber,
-                       Findings& findings) {
+}  // namespace
+
+RecordValueCheck::RecordValueCheck(const TableHeader& header) {
     for (size_t i = 0; i < header.fields.size(); ++i) {
-        const Field& field = header.fields[i];
+        Field field = header.fields[i];
+        switch (field.type) {
+        case kLogical: case kDate: case kTime: case kNumber: case kCurrency: case kTimestamp: case kBcd:
+            if (field.name.empty()) field.name = std::to_string(i + 1);
+            restricted_.push_back(field);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void RecordValueCheck::check(const uint8_t* record, uint32_t block, uint32_t recordNumber, Findings& findings) const {
+    for (const Field& field : restricted_) {
         const uint8_t* v = record + field.offset;
         if (AllZero(v, field.width)) continue;  // blank is valid for every type
         const char* problem = nullptr;
@@ -44,19 +48,19 @@ void CheckRecordValues(const TableHeader& header, const uint8_t* record, uint32_
             if (v[0] != 0x80 && v[0] != 0x81) problem = "valor lógico inválido";
             break;
         case kDate: {
-            const int64_t day = ReadRecordInt(v, 4);
+            const int64_t day = ReadRecordInt32(v);
             if (day < 1 || day > kLastDay) problem = "data fora do intervalo";
             break;
         }
         case kTime: {
-            const int64_t ms = ReadRecordInt(v, 4);
+            const int64_t ms = ReadRecordInt32(v);
             if (ms < 0 || ms >= kMsPerDay) problem = "hora fora do intervalo";
             break;
         }
         case kNumber:
         case kCurrency:
         case kTimestamp:
-            if (!std::isfinite(DecodeDouble(v))) problem = "número inválido (NaN ou infinito)";
+            if (!FiniteDouble(v)) problem = "número inválido (NaN ou infinito)";
             break;
         case kBcd:
             if (!BcdScaleMatches(v, field.sizeByte)) problem = "número BCD com casas decimais erradas";
@@ -66,7 +70,7 @@ void CheckRecordValues(const TableHeader& header, const uint8_t* record, uint32_
         }
         if (problem)
             findings.add(kLevelDerived, "valores", block, recordNumber,
-                         "campo " + (field.name.empty() ? std::to_string(i + 1) : field.name) + ": " + problem);
+                         "campo " + field.name + ": " + problem);
     }
 }
 

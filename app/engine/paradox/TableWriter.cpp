@@ -18,8 +18,15 @@ TableWriter::~TableWriter() {
 
 bool TableWriter::create(const std::string& path, const NewTable& table) {
     table_ = table;
+    path_ = path;
     recordSize_ = 0;
-    for (const auto& column : table.columns) recordSize_ += FieldWidth(column.type, column.sizeByte);
+    keyLength_ = 0;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const unsigned width = FieldWidth(table.columns[i].type, table.columns[i].sizeByte);
+        recordSize_ += width;
+        if (i < table.keyFields) keyLength_ += width;
+    }
+    if (table.keyFields > table.columns.size()) return false;
     const unsigned blockSize = table.blockSizeCode * 1024u;
     if (table.columns.empty() || table.columns.size() > 255 || recordSize_ == 0 || recordSize_ + 6 > blockSize ||
         recordSize_ > 0xFFFF)
@@ -36,6 +43,8 @@ bool TableWriter::create(const std::string& path, const NewTable& table) {
 bool TableWriter::append(const uint8_t* record) {
     if (!file_ || failed_) return false;
     if (inBlock_ == perBlock_ && !flushBlock(false)) return false;
+    if (inBlock_ == 0 && table_.keyFields)
+        blockKeys_.push_back({uint16_t(blocks_ + 1), 0, std::vector<uint8_t>(record, record + keyLength_)});
     std::memcpy(&block_[6 + size_t(inBlock_) * recordSize_], record, recordSize_);
     ++inBlock_;
     ++records_;
@@ -44,6 +53,7 @@ bool TableWriter::append(const uint8_t* record) {
 
 bool TableWriter::flushBlock(bool last) {
     ++blocks_;
+    if (table_.keyFields) blockKeys_.back().records = uint16_t(inBlock_);
     WriteLE16(&block_[0], last ? 0 : uint16_t(blocks_ + 1));
     WriteLE16(&block_[2], uint16_t(blocks_ - 1));
     WriteLE16(&block_[4], uint16_t(int16_t((int(inBlock_) - 1) * int(recordSize_))));
@@ -61,6 +71,18 @@ bool TableWriter::finish() {
               std::fwrite(header.data(), 1, header.size(), file_) != header.size();
     failed_ = (std::fclose(file_) != 0) || failed_;
     file_ = nullptr;
+    if (table_.keyFields && !failed_) {
+        PrimaryIndexLayout layout;
+        for (uint16_t i = 0; i < table_.keyFields; ++i) {
+            layout.keyDescriptors.push_back(table_.columns[i].type);
+            layout.keyDescriptors.push_back(table_.columns[i].sizeByte);
+        }
+        layout.keyLength = keyLength_;
+        layout.fileVersion = table_.fileVersion;
+        layout.blockSizeCode = table_.blockSizeCode;
+        const size_t dot = path_.find_last_of('.');
+        failed_ = !WritePrimaryIndex(path_.substr(0, dot) + ".PX", layout, blockKeys_);
+    }
     return !failed_;
 }
 
@@ -70,7 +92,7 @@ std::vector<uint8_t> TableWriter::buildHeader() const {
     const bool extended = table_.fileVersion >= 0x05;
     WriteLE16(&h[0x00], uint16_t(recordSize_));
     WriteLE16(&h[0x02], kHeaderSize);
-    h[0x04] = 2;  // unkeyed table
+    h[0x04] = table_.keyFields ? 0 : 2;  // keyed or unkeyed table
     h[0x05] = table_.blockSizeCode;
     WriteLE32(&h[0x06], records_);
     WriteLE16(&h[0x0A], uint16_t(blocks_));
@@ -78,6 +100,7 @@ std::vector<uint8_t> TableWriter::buildHeader() const {
     WriteLE16(&h[0x0E], blocks_ ? 1 : 0);
     WriteLE16(&h[0x10], uint16_t(blocks_));
     WriteLE16(&h[0x21], numFields);
+    WriteLE16(&h[0x23], table_.keyFields);
     if (extended) WriteLE32(&h[0x25], 0xFF00FF00u);  // encryption moved to 0x5C
     h[0x39] = table_.fileVersion;
     WriteLE16(&h[0x3A], uint16_t(blocks_));

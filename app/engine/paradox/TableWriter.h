@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/paradox/PrimaryIndexWriter.h"
+
 namespace paradox {
 
 // Description of a table to create.
@@ -14,14 +16,16 @@ struct NewTable {
         std::string name;
     };
     std::vector<Column> columns;
+    uint16_t keyFields = 0;  // leading key fields; records must come in key order
     uint8_t fileVersion = 0x0C;  // level 7
     uint8_t blockSizeCode = 4;   // 4 KiB
     uint16_t codePage = 1252;
     std::string sortOrderName = "ascii";
 };
 
-// Writes an unkeyed table (.DB) record by record: blocks filled and chained
-// 1..n, counters set at the end. Memory is one block whatever the size.
+// Writes a table (.DB, and its .PX when keyed) record by record: blocks filled
+// and chained 1..n, counters set at the end. Memory is one block plus one
+// index entry per block, whatever the number of records.
 class TableWriter {
 public:
     TableWriter() = default;
@@ -39,6 +43,9 @@ private:
     bool flushBlock(bool last);
     std::vector<uint8_t> buildHeader() const;
 
+    std::string path_;
+    std::vector<BlockKey> blockKeys_;
+    unsigned keyLength_ = 0;
     std::FILE* file_ = nullptr;
     NewTable table_;
     unsigned recordSize_ = 0;

@@ -60,34 +60,37 @@ void CheckHeaderState(const TableHeader& h, const Family& family, Findings& find
 class RecordWalk {
 public:
     RecordWalk(const TableHeader& h, PrimaryIndexCheck* primary, Findings& findings)
-        : header_(h), order_(h), keyLength_(h.fileType == kKeyedTable ? h.keyLength() : 0),
+        : header_(h), values_(h), order_(h), keyLength_(h.fileType == kKeyedTable ? h.keyLength() : 0),
           primary_(primary), findings_(findings), previousKey_(keyLength_) {}
 
     void visit(const BlockVisit& block) {
         if (primary_) primary_->onDataBlock(block, findings_);
+        const uint8_t* previous = recordNumber_ > 0 ? previousKey_.data() : nullptr;
         for (uint32_t i = 0; i < block.records; ++i) {
             const uint8_t* record = block.data + size_t(i) * header_.recordSize;
             ++recordNumber_;
-            CheckRecordValues(header_, record, block.number, recordNumber_, findings_);
-            if (keyLength_) checkKey(record, block.number);
+            values_.check(record, block.number, recordNumber_, findings_);
+            if (keyLength_) checkKey(previous, record, block.number);
+            previous = record;
         }
+        // The block's bytes go away after the visit; its last key stays.
+        if (keyLength_ && block.records) std::copy(previous, previous + keyLength_, previousKey_.begin());
     }
 
 private:
-    void checkKey(const uint8_t* record, uint32_t block) {
+    void checkKey(const uint8_t* previous, const uint8_t* record, uint32_t block) {
         if (AllZero(record, keyLength_))
             findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária em branco");
-        if (recordNumber_ > 1) {
-            const Order order = order_.compare(previousKey_.data(), record);
-            if (order == Order::Equal)
-                findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária duplicada");
-            else if (order == Order::Greater)
-                findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária fora de ordem");
-        }
-        std::copy(record, record + keyLength_, previousKey_.begin());
+        if (!previous) return;
+        const Order order = order_.compare(previous, record);
+        if (order == Order::Equal)
+            findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária duplicada");
+        else if (order == Order::Greater)
+            findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária fora de ordem");
     }
 
     const TableHeader& header_;
+    RecordValueCheck values_;
     KeyOrder order_;
     unsigned keyLength_;
     PrimaryIndexCheck* primary_;
