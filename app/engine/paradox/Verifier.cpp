@@ -1,10 +1,12 @@
 #include "app/engine/paradox/Verifier.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/engine/paradox/BlockChain.h"
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/Family.h"
+#include "app/engine/paradox/FieldType.h"
 #include "app/engine/paradox/IndexCheck.h"
 #include "app/engine/paradox/KeyOrder.h"
 #include "app/engine/paradox/RecordCheck.h"
@@ -47,6 +49,10 @@ private:
 void CheckHeaderState(const TableHeader& h, const Family& family, Findings& findings) {
     if (h.modifiedFlags1 || h.modifiedFlags2)
         findings.add(kLevelDerived, kHeader, 0, 0, "tabela marcada como alterada sem fechamento (precisa reconstruir)");
+    const bool hasBlobs = std::any_of(h.fields.begin(), h.fields.end(),
+                                      [](const Field& f) { return DescribeFieldType(f.type).isBlob; });
+    if (hasBlobs && family.blobs.empty())
+        findings.add(kLevelDerived, kFamily, 0, 0, "falta o arquivo de memorandos e imagens (.MB)");
     if (!family.validity.empty()) {
         const auto val = ReadValidityFile(family.validity);
         if (!val) findings.add(kLevelDerived, kFamily, 0, 0, "arquivo .VAL ilegível");
