@@ -114,4 +114,40 @@ const Damage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedTable, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// Whatever the bytes say, the walks end with a level: every cut of the file,
+// and runs of random bytes written over the table and its index.
+TEST(DamagedTableAnywhere, EveryCutAndScribbleEndsWithALevel) {
+    enginetest::ScratchFolder folder;
+    folder.copyFamily("db/ORDERS.DB");
+    const std::string table = folder.file("ORDERS.DB"), index = folder.file("ORDERS.PX");
+    const Bytes tableBytes = enginetest::ReadBytes(table), indexBytes = enginetest::ReadBytes(index);
+    auto verify = [&]() {
+        paradox::Findings findings;
+        EXPECT_EQ(paradox::VerifyTable(table, nullptr, findings), paradox::VerifyOutcome::Done);
+        EXPECT_GE(findings.level(), 0);
+        EXPECT_LE(findings.level(), 4);
+        return findings.level();
+    };
+    for (size_t cut = 0; cut < tableBytes.size(); cut += 61) {
+        enginetest::WriteBytes(table, Bytes(tableBytes.begin(), tableBytes.begin() + long(cut)));
+        const int level = verify();
+        if (cut < 0x78) EXPECT_EQ(level, 4) << cut;
+        if (cut >= kHeader && cut % kBlock < 6 + 28 * kRecord) EXPECT_GE(level, 1) << cut;  // records are missing
+    }
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 400; ++round) {
+        Bytes t = tableBytes, x = indexBytes;
+        Bytes& target = round % 2 ? x : t;
+        const uint32_t span = round % 3 == 0 ? 0x100 : uint32_t(target.size());  // header-heavy rounds
+        for (uint32_t n = 1 + random(6); n > 0; --n) target[random(span)] = uint8_t(random(256));
+        enginetest::WriteBytes(table, t);
+        enginetest::WriteBytes(index, x);
+        verify();
+    }
+}
+
 }  // namespace
