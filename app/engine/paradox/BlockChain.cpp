@@ -107,6 +107,9 @@ void CheckFreeBlocks(FileReader& file, const TableHeader& header, const ChainSum
         if (file.readAt(header.blockOffset(number), link, 2) < 2) return;
         number = ReadLE16(link);
     }
+    const auto orphans = std::count(state.begin() + 1, state.end(), uint8_t(0));
+    if (orphans > 0)
+        findings.add(kLevelDerived, check, 0, 0, Num(uint64_t(orphans)) + " blocos fora da cadeia e da lista de livres");
 }
 
 }  // namespace paradox
