@@ -1,5 +1,5 @@
-// A table that another program holds open for writing is reported, never
-// read half-written; readers that let others read do not stop us.
+// A table (or a file of its family) that another program holds open for
+// writing is reported, never read half-written; readers do not stop us.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -37,6 +37,11 @@ TEST(TableInUse, AWriterBlocksVerificationAndFactsAReaderDoesNot) {
         EXPECT_EQ(TUVerifyTable(session, table.c_str(), "PARADOX", "", nullptr, 0, &level), engine::kTableInUse);
         EXPECT_EQ(level, -1);
         EXPECT_EQ(TUFillCURProps(session, table.c_str(), props), engine::kTableInUse);
+    }
+    {
+        HeldFile indexWriter(folder.file("ORDERS.PX"), GENERIC_READ | GENERIC_WRITE);
+        ASSERT_TRUE(indexWriter.held());
+        EXPECT_EQ(TUVerifyTable(session, table.c_str(), "PARADOX", "", nullptr, 0, &level), engine::kTableInUse);
     }
     {
         HeldFile reader(table, GENERIC_READ);

@@ -105,6 +105,21 @@ private:
     uint32_t recordNumber_ = 0;
 };
 
+// A writer holding any file of the family may be halfway through a change
+// that spans several of them.
+bool FamilyInUse(const Family& family) {
+    std::vector<std::string> paths = {family.primaryIndex, family.validity, family.blobs};
+    for (const Family::Secondary& secondary : family.secondaries) {
+        paths.push_back(secondary.x);
+        paths.push_back(secondary.y);
+    }
+    for (const std::string& path : paths) {
+        FileReader file;
+        if (!path.empty() && file.open(path) == OpenResult::InUse) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 VerifyOutcome VerifyTable(const std::string& tablePath, const ProgressSink& sink, Findings& findings) {
@@ -127,6 +142,7 @@ VerifyOutcome VerifyTable(const std::string& tablePath, const ProgressSink& sink
         return VerifyOutcome::Done;
     }
     const Family family = FindFamily(tablePath);
+    if (FamilyInUse(family)) return VerifyOutcome::InUse;
     CheckHeaderState(*header, family, findings);
     progress.report(Phase::Header, 1, 1);
 
