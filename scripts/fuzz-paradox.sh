@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Paradox fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in build/fuzz and runs it for a while.
-#   bash scripts/fuzz.sh [seconds]        (default 120)
-# The corpus starts from the real tables and grows in build/fuzz/corpus;
-# crashing inputs are left in build/fuzz/ as crash-*.
+# UndefinedBehaviorSanitizer) in build/fuzz-paradox and runs it for a while.
+#   bash scripts/fuzz-paradox.sh [seconds]   (default 120)
+# The corpus starts from the real tables and grows in build/fuzz-paradox/corpus;
+# crashing inputs are left in build/fuzz-paradox/ as crash-*.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-120}"
-out="$root/build/fuzz"
+out="$root/build/fuzz-paradox"
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" -DMENDORA_FUZZ=ON >/dev/null
 cmake --build "$out" --target paradox_fuzzer -- -j2
 
