@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "app/engine/paradox/TableHeader.h"
+
+namespace paradox {
+
+enum class Order { Less, Equal, Greater, Unknown };
+
+// Compares primary keys the way the table sorts them. Non-Alpha fields sort by
+// their raw bytes. Alpha fields sort by bytes under the "ascii" order; under
+// the language orders we fold case (and, in code page 1252, accents) and judge
+// only letters, digits and spaces, answering Unknown where the exact
+// collation would be needed. Unknown is never reported as a fault.
+class KeyOrder {
+public:
+    explicit KeyOrder(const TableHeader& header);
+    Order compare(const uint8_t* a, const uint8_t* b) const;
+
+private:
+    Order compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
+
+    std::vector<Field> keyFields_;
+    unsigned keyLength_ = 0;
+    bool rawBytes_ = true;  // every key field sorts by its bytes: one memcmp decides
+    bool byteOrder_;
+    bool latin1_;
+};
+
+}  // namespace paradox

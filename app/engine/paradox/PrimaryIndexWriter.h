@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace paradox {
+
+// What the .PX needs to know about one data block of a keyed table.
+struct BlockKey {
+    uint16_t block;
+    uint16_t records;
+    std::vector<uint8_t> firstKey;
+};
+
+struct PrimaryIndexLayout {
+    std::vector<uint8_t> keyDescriptors;  // (type, size) per key field
+    unsigned keyLength = 0;
+    uint8_t fileVersion = 0x0C;
+    uint8_t blockSizeCode = 2;
+    uint8_t sortOrder = 0;
+    uint8_t link = 0;  // the table's expected index link byte
+};
+
+// Writes the .PX of a table whose data blocks are `blocks`, in chain order:
+// the root at block 1, first in the chain, then each level down to the one
+// that points at the data blocks.
+bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout, const std::vector<BlockKey>& blocks);
+
+}  // namespace paradox

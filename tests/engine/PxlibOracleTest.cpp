@@ -1,0 +1,257 @@
+// The engine against pxlib, an independent reader and writer of the format:
+// facts and field lists of the real tables, the level of tables pxlib writes,
+// and the error table as pxlib reads it.
+#include <gtest/gtest.h>
+extern "C" {
+#include <paradox.h>  // a C header without its own linkage block
+}
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "PxlibTable.h"
+#include "TableFiles.h"
+#include "app/engine/TableUtility.h"
+#include "app/engine/paradox/Bytes.h"
+#include "app/engine/paradox/ErrorTable.h"
+#include "app/engine/paradox/FieldType.h"
+#include "app/engine/paradox/TableWriter.h"
+#include "app/engine/paradox/TableFacts.h"
+#include "app/engine/paradox/Verifier.h"
+
+namespace {
+
+using enginetest::FixturePath;
+
+const char* const kFixtureTables[] = {
+    "areas/AREACODE.DB", "areas/STATES.DB", "areas/ZIPCODES.DB", "db/AREACODE.DB", "db/AREACODES.DB",
+    "db/CONTACTS.DB", "db/CUSTOMER.DB", "db/DECIMAL.DB", "db/GENERAL.DB", "db/HERCULES.DB", "db/ORDERS.DB",
+    "db/ROMAN8.db", "db/SERVER.DB", "encrypt/encrypted.db", "encrypt/encrypted35.db", "encrypt/encryptedmemo.db",
+    "fields/bcd.db", "fields/bytes.db", "fields/date35.db", "fields/date4.db", "fields/date5.db", "fields/date7.db",
+    "fields/fmemo.db", "fields/graphic.db", "fields/graphic240.db", "fields/logical.db", "fields/long.db",
+    "fields/memo.db", "fields/ole.db", "fields/time.db", "fields/timestamp.db", "geog/County.DB", "geog/tblAC.DB",
+    "geog/tblsttes.DB", "joins/A.db", "joins/B.db", "joins/C.DB", "joins/case.db", "joins/destination.db",
+    "joins/fk1.db", "joins/fk2.db", "joins/fk3.db", "joins/fk4.db", "joins/indexed.db", "joins/joina.db",
+    "joins/joinb.db", "joins/multiple.db", "joins/origin.db", "joins/paradox-ascii.db", "joins/primary.db",
+    "joins/to_multiple.db", "joins/two.db",
+};
+
+// An open pxlib document over a read-only stream.
+class PxlibReader {
+public:
+    explicit PxlibReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), doc_(PX_new()) {
+        open_ = file_ && PX_open_fp(doc_, file_) == 0;
+    }
+    ~PxlibReader() {
+        if (open_) PX_close(doc_);
+        PX_delete(doc_);
+        if (file_) std::fclose(file_);
+    }
+    bool open() const { return open_; }
+    pxdoc_t* doc() const { return doc_; }
+
+private:
+    FILE* file_;
+    pxdoc_t* doc_;
+    bool open_;
+};
+
+uint16_t Prop(const uint8_t* record, unsigned offset) { return paradox::ReadLE16(record + offset); }
+
+TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
+    uint16_t session = 0;
+    ASSERT_EQ(TUInit(&session), 0);
+    int compared = 0;
+    for (const char* table : kFixtureTables) {
+        SCOPED_TRACE(table);
+        const std::string path = FixturePath(table);
+        uint8_t props[kTableProps];
+        ASSERT_EQ(TUFillCURProps(session, path.c_str(), props), 0);
+        paradox::TableFacts facts;
+        ASSERT_EQ(paradox::ReadTableFacts(path, facts), paradox::FactsResult::Ok);
+        PxlibReader px(path);
+        if (!px.open()) continue;
+        ++compared;
+        const pxhead_t* head = px.doc()->px_head;
+        using namespace tableprops;
+        EXPECT_EQ(Prop(props, kFields), head->px_numfields);
+        EXPECT_EQ(Prop(props, kRecordSize), head->px_recordsize);
+        EXPECT_EQ(Prop(props, kBlockSize), head->px_maxtablesize * 1024);
+        EXPECT_EQ(Prop(props, kTableLevel), head->px_fileversion == 35 ? 3 : head->px_fileversion / 10);
+        if (head->px_fileversion >= 40) EXPECT_EQ(Prop(props, kCodePage), head->px_doscodepage);
+        ASSERT_EQ(facts.header.fields.size(), size_t(head->px_numfields));
+        for (int i = 0; i < head->px_numfields; ++i) {
+            const pxfield_t& theirs = head->px_fields[i];
+            const paradox::Field& ours = facts.header.fields[size_t(i)];
+            EXPECT_EQ(ours.name, theirs.px_fname);
+            EXPECT_EQ(ours.type, uint8_t(theirs.px_ftype));
+            EXPECT_EQ(ours.width, unsigned(theirs.px_flen));
+        }
+    }
+    EXPECT_GT(compared, 40);
+    TUExit(session);
+}
+
+// Facts pxlib does not read: indexes, checks and restructure version of a
+// table with secondary indexes and referential integrity, read off its files.
+TEST(PxlibOracle, FamilyFactsOfATableWithChecksAndIndexes) {
+    uint16_t session = 0;
+    ASSERT_EQ(TUInit(&session), 0);
+    uint8_t props[kTableProps];
+    ASSERT_EQ(TUFillCURProps(session, FixturePath("joins/C.DB").c_str(), props), 0);
+    using namespace tableprops;
+    EXPECT_EQ(Prop(props, kIndexes), 3);            // C.PX, C.X02, C.X03
+    EXPECT_EQ(Prop(props, kValidityChecks), 2);     // C.VAL byte 2
+    EXPECT_EQ(Prop(props, kReferentialChecks), 2);  // "Reference A" and "Reference B"
+    EXPECT_EQ(Prop(props, kRestructureVersion), 2); // C.DB 0x2E, also C.VAL byte 0
+    EXPECT_EQ(Prop(props, kAuxPasswords), 0);
+    ASSERT_EQ(TUFillCURProps(session, FixturePath("areas/AREACODE.DB").c_str(), props), 0);
+    EXPECT_EQ(Prop(props, kTableLevel), 3);
+    EXPECT_EQ(Prop(props, kCodePage), 0);  // level 3 records none
+    EXPECT_EQ(Prop(props, kBlockSize), 1024);
+    TUExit(session);
+}
+
+// Real tables that are not at level 0, each for a fault of that file.
+const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
+    // Keyed (file type 0) but shipped without its STATES.PX.
+    {"areas/STATES.DB", {1, "sem arquivo de índice primário"}},
+    // The maintained composite index fk4.XG0 carries restructure byte 0x85;
+    // the table and its .VAL carry 0x84.
+    {"joins/fk4.db", {1, "fk4.XG0: escrito para outra versão"}},
+    // Encrypted: verified only with the means to decrypt, which we lack.
+    {"encrypt/encrypted.db", {4, "criptografada"}},
+    {"encrypt/encrypted35.db", {4, "criptografada"}},
+    {"encrypt/encryptedmemo.db", {4, "criptografada"}},
+};
+
+TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
+    for (const char* table : kFixtureTables) {
+        SCOPED_TRACE(table);
+        paradox::Findings findings;
+        ASSERT_EQ(paradox::VerifyTable(FixturePath(table), nullptr, findings), paradox::VerifyOutcome::Done);
+        const auto known = kKnownFaults.find(table);
+        if (known == kKnownFaults.end()) {
+            EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
+            continue;
+        }
+        EXPECT_EQ(findings.level(), known->second.first);
+        ASSERT_EQ(findings.kept().size(), 1u);
+        EXPECT_NE(findings.kept()[0].text.find(known->second.second), std::string::npos) << findings.kept()[0].text;
+    }
+}
+
+struct Written {
+    const char* name;
+    enginetest::PxlibTableSpec spec;
+    int indexLevels;
+};
+
+class PxlibWrittenTable : public testing::TestWithParam<Written> {};
+
+TEST_P(PxlibWrittenTable, VerifiesAtLevelZero) {
+    enginetest::ScratchFolder folder;
+    const Written& w = GetParam();
+    enginetest::WritePxlibTable(folder.path(), "T", w.spec);
+    paradox::Findings findings;
+    ASSERT_EQ(paradox::VerifyTable(folder.file("T.DB"), nullptr, findings), paradox::VerifyOutcome::Done);
+    EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
+    paradox::TableFacts facts;
+    ASSERT_EQ(paradox::ReadTableFacts(folder.file("T.DB"), facts), paradox::FactsResult::Ok);
+    EXPECT_EQ(facts.tableLevel, w.spec.level);
+    EXPECT_EQ(facts.codePage, w.spec.codePage);
+    EXPECT_EQ(facts.header.numRecords, uint32_t(w.spec.records));
+    if (w.spec.blockSizeKb) EXPECT_EQ(facts.blockSize, w.spec.blockSizeKb * 1024);
+    if (w.spec.keyed) EXPECT_EQ(enginetest::ReadBytes(folder.file("T.PX"))[0x20], w.indexLevels);
+}
+
+const Written kWritten[] = {
+    {"KeyedLevel7", {true, 7, 0, 1252, 500}, 1},
+    {"KeyedLevel5Cp850", {true, 5, 2, 850, 300}, 1},
+    {"UnkeyedLevel7Block1K", {false, 7, 1, 1252, 200}, 0},
+    {"UnkeyedLevel5Block4K", {false, 5, 4, 437, 1000}, 0},
+    {"KeyedEmpty", {true, 7, 0, 1252, 0}, 0},
+    {"KeyedTwoLevelIndex", {true, 7, 1, 1252, 6000}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PxlibWrittenTable, testing::ValuesIn(kWritten),
+                         [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
+
+TEST(PxlibOracle, ReadsTheErrorTableWeWrite) {
+    enginetest::ScratchFolder folder;
+    paradox::Findings findings;
+    for (uint32_t i = 1; i <= 40; ++i)  // more than one block
+        findings.add(1, "dados", i, i * 10, "problema número " + std::to_string(i));
+    ASSERT_TRUE(paradox::WriteErrorTable(folder.file("VERIFY.DB"), findings));
+
+    PxlibReader px(folder.file("VERIFY.DB"));
+    ASSERT_TRUE(px.open());
+    ASSERT_EQ(PX_get_num_records(px.doc()), 40);
+    ASSERT_EQ(PX_get_num_fields(px.doc()), 4);
+    EXPECT_STREQ(PX_get_field(px.doc(), 0)->px_fname, "Check");
+    EXPECT_STREQ(PX_get_field(px.doc(), 3)->px_fname, "Description");
+    std::vector<char> record(size_t(PX_get_recordsize(px.doc())));
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(PX_get_record(px.doc(), i, record.data()), nullptr);
+        long block = 0, number = 0;
+        char* text = nullptr;
+        ASSERT_GT(PX_get_data_long(px.doc(), &record[30], 4, &block), 0);
+        ASSERT_GT(PX_get_data_long(px.doc(), &record[34], 4, &number), 0);
+        ASSERT_GT(PX_get_data_alpha(px.doc(), &record[38], 120, &text), 0);
+        EXPECT_EQ(block, i + 1);
+        EXPECT_EQ(number, (i + 1) * 10);
+        EXPECT_EQ(std::string(text), "problema número " + std::to_string(i + 1));
+        px.doc()->free(px.doc(), text);
+    }
+    paradox::Findings ours;
+    EXPECT_EQ(paradox::VerifyTable(folder.file("VERIFY.DB"), nullptr, ours), paradox::VerifyOutcome::Done);
+    EXPECT_EQ(ours.level(), 0);
+}
+
+class KeyedTableWeWrite : public testing::TestWithParam<int> {};
+
+// Keyed tables from our writer, with one to three index levels, read back by
+// pxlib record by record and through their .PX, and verified at level 0.
+TEST_P(KeyedTableWeWrite, ReadsBackThroughPxlibAndVerifies) {
+    const int records = GetParam();
+    enginetest::ScratchFolder folder;
+    paradox::NewTable table;
+    table.columns = {{paradox::kLong, 4, "Id"}, {paradox::kAlpha, 30, "Name"}};
+    table.keyFields = 1;
+    table.blockSizeCode = 1;
+    paradox::TableWriter writer;
+    ASSERT_TRUE(writer.create(folder.file("K.DB"), table));
+    std::vector<uint8_t> record(writer.recordSize());
+    for (int i = 1; i <= records; ++i) {
+        std::fill(record.begin(), record.end(), 0);
+        paradox::WriteRecordInt(&record[0], 4, i * 3);
+        std::snprintf(reinterpret_cast<char*>(&record[4]), 30, "linha %d", i);
+        ASSERT_TRUE(writer.append(record.data()));
+    }
+    ASSERT_TRUE(writer.finish());
+
+    paradox::Findings findings;
+    ASSERT_EQ(paradox::VerifyTable(folder.file("K.DB"), nullptr, findings), paradox::VerifyOutcome::Done);
+    EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
+
+    PxlibReader db(folder.file("K.DB"));
+    ASSERT_TRUE(db.open());
+    ASSERT_EQ(PX_get_num_records(db.doc()), records);
+    std::vector<char> data(size_t(PX_get_recordsize(db.doc())));
+    for (int i : {0, records / 2, records - 1}) {
+        ASSERT_NE(PX_get_record(db.doc(), i, data.data()), nullptr);
+        long id = 0;
+        ASSERT_GT(PX_get_data_long(db.doc(), &data[0], 4, &id), 0);
+        EXPECT_EQ(id, (i + 1) * 3);
+    }
+    PxlibReader px(folder.file("K.PX"));
+    ASSERT_TRUE(px.open());
+    EXPECT_EQ(PX_read_primary_index(px.doc()), 0);
+}
+
+// 1 KiB blocks: 29 records and 101 index entries a block.
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyedTableWeWrite, testing::Values(1, 2000, 400000));
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+// Tables written by pxlib, the independent reader/writer used as an oracle.
+namespace enginetest {
+
+struct PxlibTableSpec {
+    bool keyed;
+    int level;        // 5 or 7
+    int blockSizeKb;  // 0: pxlib chooses
+    int codePage;
+    int records;
+};
+
+// Writes <folder>/<name>.DB (and .PX when keyed): Long key "Id" 1..n, then
+// Alpha "Name", Number "Amount", Date "Day", Logical "Flag".
+void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableSpec& spec);
+
+}  // namespace enginetest
