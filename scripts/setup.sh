@@ -16,6 +16,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   dpkg-dev
   unzip p7zip-full tzdata
+  firebird3.0-server firebird3.0-utils iproute2
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
