@@ -27,17 +27,21 @@ const LoginCase kLogins[] = {
     {"SrpArc4Required", "default", SqlLogin::Automatic, WireCrypt::Required, true, true},
 };
 
+SqlConnectionSettings Settings(const char* server, SqlLogin login, WireCrypt crypt) {
+    SqlConnectionSettings settings = TestServer(server);
+    settings.login = login;
+    settings.wireCrypt = crypt;
+    return settings;
+}
+
 class Login : public testing::TestWithParam<LoginCase> {};
 
 // Every login reads the same rows: CHAR padded to its length, VARCHAR as
 // stored, empty and NULL kept apart, through both row formats.
 TEST_P(Login, ReadsCharAndVarcharRows) {
     const LoginCase& c = GetParam();
-    SqlConnectionSettings settings = TestServer(c.server);
-    settings.login = c.login;
-    settings.wireCrypt = c.crypt;
     SqlConnection connection;
-    connection.open(settings);
+    connection.open(Settings(c.server, c.login, c.crypt));
     EXPECT_EQ(connection.protocolVersion() >= 13, c.expectPluginProtocol) << connection.protocolVersion();
     EXPECT_EQ(connection.wireEncrypted(), c.expectEncrypted);
 
@@ -82,9 +86,7 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, RaisesTheServersCodeAndText) {
     const RefusalCase& c = GetParam();
-    SqlConnectionSettings settings = TestServer(c.server);
-    settings.login = c.login;
-    settings.wireCrypt = c.crypt;
+    SqlConnectionSettings settings = Settings(c.server, c.login, c.crypt);
     // At the start: a legacy login compares only eight characters.
     if (c.wrongPassword) settings.password = "x" + settings.password;
     SqlConnection connection;

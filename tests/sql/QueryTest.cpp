@@ -104,6 +104,31 @@ TEST(Query, OtherTypesAsText) {
     }
 }
 
+// Without a connection character set the program's single-byte text goes to
+// the server and back unchanged, through both row formats.
+TEST(Query, SingleByteTextRoundTrips) {
+    const std::string text = "Farmácia São João";
+    ASSERT_EQ(text.size(), 17u);  // one byte per character
+    SqlConnection connection;
+    connection.open(TestServer("mixed"));
+    {
+        SqlTransaction transaction(connection);
+        SqlStatement statement(connection);
+        statement.prepare(transaction, "DELETE FROM TEXTOS");
+        statement.execute(transaction);
+        statement.prepare(transaction, "INSERT INTO TEXTOS VALUES ('" + text + "')");
+        statement.execute(transaction);
+        transaction.commit();
+    }
+    for (SqlLogin login : {SqlLogin::Legacy, SqlLogin::Automatic}) {
+        SqlConnectionSettings settings = TestServer("mixed");
+        settings.login = login;
+        SqlConnection reader;
+        reader.open(settings);
+        EXPECT_EQ(QueryTexts(reader, "SELECT TEXTO, CHAR_LENGTH(TEXTO) FROM TEXTOS"), (Rows{{text, "17"}}));
+    }
+}
+
 // Changes are seen by another attachment only after commit; a rolled-back
 // DELETE leaves the rows; a statement runs again after its cursor closed.
 TEST(Transaction, CommitAndRollback) {
@@ -125,20 +150,20 @@ TEST(Transaction, CommitAndRollback) {
     }
     EXPECT_EQ(count(), std::to_string(std::stoi(before) + 2));
 
-    {
-        SqlTransaction transaction(writer);
+    auto removeNew = [&](SqlTransaction& transaction) {
         SqlStatement remove(writer);
         remove.prepare(transaction, "DELETE FROM SEM_CHAVE WHERE DESCRICAO = 'novo'");
         remove.execute(transaction);
+    };
+    {
+        SqlTransaction transaction(writer);
+        removeNew(transaction);
         transaction.rollback();
     }
     EXPECT_EQ(count(), std::to_string(std::stoi(before) + 2));
-
     {
         SqlTransaction transaction(writer);
-        SqlStatement remove(writer);
-        remove.prepare(transaction, "DELETE FROM SEM_CHAVE WHERE DESCRICAO = 'novo'");
-        remove.execute(transaction);
+        removeNew(transaction);
     }  // neither committed nor rolled back: undone
     EXPECT_EQ(count(), std::to_string(std::stoi(before) + 2));
 
@@ -150,9 +175,7 @@ TEST(Transaction, CommitAndRollback) {
         ASSERT_TRUE(query.fetch());
         EXPECT_EQ(query.text(0), "novo");
     }
-    SqlStatement remove(writer);
-    remove.prepare(transaction, "DELETE FROM SEM_CHAVE WHERE DESCRICAO = 'novo'");
-    remove.execute(transaction);
+    removeNew(transaction);
     transaction.commit();
     EXPECT_EQ(count(), before);
 }

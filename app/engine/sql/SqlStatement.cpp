@@ -152,6 +152,9 @@ const SqlRawValue& SqlStatement::value(size_t column) const {
 
 bool SqlStatement::isNull(size_t column) const { return !value(column).has_value(); }
 
-std::string SqlStatement::text(size_t column) const { return SqlValueText(columns_[column], value(column)); }
+std::string SqlStatement::text(size_t column) const {
+    const SqlRawValue& raw = value(column);
+    return SqlValueText(columns_[column], raw);
+}
 
 }  // namespace engine::sql

@@ -87,6 +87,7 @@ struct Group {
 };
 
 const Group& TheGroup() {
+    [[maybe_unused]] static const char* const version = gcry_check_version(nullptr);
     static const Group group;
     return group;
 }
@@ -103,11 +104,6 @@ SrpClient::SrpClient() {
     std::string random(kPrivateKeyBytes, '\0');
     gcry_randomize(random.data(), random.size(), GCRY_STRONG_RANDOM);
     privateKey_ = MpiFromBytes(random).release();
-    publicKey_ = PowerMod(TheGroup().generator.get(), privateKey_, TheGroup().prime.get()).release();
-}
-
-SrpClient::SrpClient(std::string_view privateKeyHex) {
-    privateKey_ = MpiFromHex(privateKeyHex).release();
     publicKey_ = PowerMod(TheGroup().generator.get(), privateKey_, TheGroup().prime.get()).release();
 }
 

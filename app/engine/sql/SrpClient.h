@@ -17,7 +17,6 @@ public:
     };
 
     SrpClient();  // a fresh random private key
-    explicit SrpClient(std::string_view privateKeyHex);
     ~SrpClient();
     SrpClient(const SrpClient&) = delete;
     SrpClient& operator=(const SrpClient&) = delete;
