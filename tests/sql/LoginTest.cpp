@@ -155,3 +155,18 @@ TEST(Connection, ReopensAfterFailureAndOverOpenConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several SRP numbers are hashed without their leading zero bytes; a slip
+// there fails only the logins whose numbers happen to start with one, so many
+// logins with fresh keys are tried.
+TEST(SrpLogin, ManyFreshKeysInARow) {
+    SqlConnectionSettings settings = TestServer("default");
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        SqlConnection connection;
+        ASSERT_NO_THROW(connection.open(settings)) << "attempt " << attempt;
+    }
+}
+
+}  // namespace
