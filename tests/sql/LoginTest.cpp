@@ -25,6 +25,8 @@ const LoginCase kLogins[] = {
     {"SrpArc4WhenEnabled", "mixed", SqlLogin::Automatic, WireCrypt::Enabled, true, true},
     {"SrpArc4OnUntouchedServer", "default", SqlLogin::Automatic, WireCrypt::Enabled, true, true},
     {"SrpArc4Required", "default", SqlLogin::Automatic, WireCrypt::Required, true, true},
+    {"AutomaticFindsLegacyOnlyServer", "legacy", SqlLogin::Automatic, WireCrypt::Enabled, false, false},
+    {"LegacyOnLegacyOnlyServer", "legacy", SqlLogin::Legacy, WireCrypt::Disabled, false, false},
 };
 
 SqlConnectionSettings Settings(const char* server, SqlLogin login, WireCrypt crypt) {
@@ -78,6 +80,9 @@ const RefusalCase kRefusals[] = {
     {"WrongPasswordSrpOnly", "default", SqlLogin::Automatic, WireCrypt::Enabled, true, 335544472, kBadLogin},
     {"LegacyOnUntouchedServer", "default", SqlLogin::Legacy, WireCrypt::Enabled, false, 335544421,
      "connection rejected by remote interface"},
+    {"WrongPasswordLegacyOnly", "legacy", SqlLogin::Automatic, WireCrypt::Enabled, true, 335544472, kBadLogin},
+    {"EncryptionRequiredOfLegacyLogin", "mixed", SqlLogin::Legacy, WireCrypt::Required, false, 335545065,
+     "The server's login on protocol 12 has no wire encryption."},
     {"PlainOnUntouchedServer", "default", SqlLogin::Automatic, WireCrypt::Disabled, false, 335545064,
      "Incompatible wire encryption levels requested on client and server"},
 };

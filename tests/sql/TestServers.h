@@ -7,7 +7,7 @@
 // Settings for the private servers that tests/sql/firebird-server.sh starts:
 // "mixed" takes the legacy and the SRP login and lets the client choose wire
 // encryption; "default" is configured as an untouched server (SRP only,
-// encryption required).
+// encryption required); "legacy" keeps only the legacy login.
 engine::sql::SqlConnectionSettings TestServer(const std::string& name);
 
 namespace engine::sql {

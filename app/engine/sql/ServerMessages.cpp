@@ -38,6 +38,7 @@ constexpr Template kTemplates[] = {
     {335544878, "concurrent transaction number is @1"},
     {335545064, "Incompatible wire encryption levels requested on client and server"},
     {335545065, "Client attempted to attach unencrypted but wire encryption is required"},
+    {335545106, "Error occurred during login, please check server firebird.log for details"},
 };
 
 std::string Expand(std::string_view text, const std::vector<std::string>& arguments) {

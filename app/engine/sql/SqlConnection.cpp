@@ -74,17 +74,35 @@ SqlConnection::~SqlConnection() { close(); }
 void SqlConnection::open(const SqlConnectionSettings& settings) {
     close();
     settings_ = settings;
-    channel_ = std::make_unique<WireChannel>(settings_.host, settings_.port);
     try {
-        attach(connectAndLogin());
+        attach(connectAndLogin(settings_.login));
     } catch (...) {
         channel_.reset();
         throw;
     }
 }
 
-SqlConnection::Login SqlConnection::connectAndLogin() {
-    const bool legacyOnly = settings_.login == SqlLogin::Legacy;
+SqlConnection::Login SqlConnection::connectAndLogin(SqlLogin offer) {
+    channel_ = std::make_unique<WireChannel>(settings_.host, settings_.port);
+    if (offer == SqlLogin::Legacy) return loginOnce(true);
+    try {
+        return loginOnce(false);
+    } catch (const ESQLError& refusal) {
+        // A server without SRP refuses the offer outright, yet may take the
+        // password on the older protocols. When it refuses those too, its
+        // first answer is the one that explains.
+        if (!refusal.has(codes::kLoginError)) throw;
+        channel_ = std::make_unique<WireChannel>(settings_.host, settings_.port);
+        try {
+            return loginOnce(true);
+        } catch (const ESQLError& retry) {
+            if (retry.has(codes::kConnectionRejected)) throw refusal;
+            throw;
+        }
+    }
+}
+
+SqlConnection::Login SqlConnection::loginOnce(bool legacyOnly) {
     const std::string user = Upper(settings_.user);
     SrpClient srp;
 
@@ -104,12 +122,12 @@ SqlConnection::Login SqlConnection::connectAndLogin() {
     request.word(op_connect).word(op_attach).word(legacyOnly ? 2 : kConnectVersion3).word(kArchGeneric);
     request.buffer(settings_.database);
     request.word(legacyOnly ? 3 : 6).buffer(identity.bytes());
-    auto offer = [&](const OfferedProtocol& protocol) {
+    auto offerProtocol = [&](const OfferedProtocol& protocol) {
         request.word(protocol.version).word(kArchGeneric).word(0).word(kPtypeBatchSend).word(protocol.weight);
     };
-    for (const OfferedProtocol& protocol : kLegacyProtocols) offer(protocol);
+    for (const OfferedProtocol& protocol : kLegacyProtocols) offerProtocol(protocol);
     if (!legacyOnly)
-        for (const OfferedProtocol& protocol : kPluginProtocols) offer(protocol);
+        for (const OfferedProtocol& protocol : kPluginProtocols) offerProtocol(protocol);
     channel_->send(request);
 
     uint32_t operation = channel_->word();
@@ -133,6 +151,11 @@ SqlConnection::Login SqlConnection::connectAndLogin() {
         if (!login.legacy)
             throw ESQLError(codes::kLoginFailed, "The server accepted protocol " + std::to_string(protocol_) +
                                                      " without a login plug-in.");
+        // The older protocols carry everything in clear: a connection that
+        // must be encrypted is refused instead.
+        if (settings_.wireCrypt == WireCrypt::Required)
+            throw ESQLError(codes::kEncryptionRequired,
+                            "The server's login on protocol " + std::to_string(protocol_) + " has no wire encryption.");
         return login;
     }
 

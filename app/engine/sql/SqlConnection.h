@@ -49,7 +49,8 @@ public:
 
 private:
     struct Login;
-    Login connectAndLogin();
+    Login connectAndLogin(SqlLogin offer);
+    Login loginOnce(bool legacyOnly);
     void startEncryption(const std::string& sessionKey);
     void attach(const Login& login);
 

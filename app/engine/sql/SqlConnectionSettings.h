@@ -7,11 +7,13 @@ namespace engine::sql {
 
 // Which logins the client offers. Automatic offers every protocol it speaks
 // and lets the server choose: SRP on protocol 13 and later, the legacy
-// login with the password in the attach on older servers. Legacy offers only
-// protocols 10-12, for servers that keep that login.
+// login with the password in the attach on older servers (and again on
+// protocols 10-12 when a newer server refuses the SRP offer). Legacy
+// offers only protocols 10-12, for servers that keep that login.
 enum class SqlLogin { Automatic, Legacy };
 
-// The client's wish for wire encryption after an SRP login.
+// The client's wish for wire encryption, which only an SRP login has:
+// Required refuses a legacy login.
 enum class WireCrypt { Disabled, Enabled, Required };
 
 struct SqlConnectionSettings {

@@ -14,6 +14,7 @@ constexpr int32_t kNetworkReadError = 335544726;
 constexpr int32_t kNetworkWriteError = 335544727;
 constexpr int32_t kConnectionRejected = 335544421;
 constexpr int32_t kLoginFailed = 335544472;
+constexpr int32_t kLoginError = 335545106;  // the server's login found no way through
 constexpr int32_t kProtocolError = 335544422;  // "unsupported or unimplemented operation"
 constexpr int32_t kEncryptionRequired = 335545065;
 }  // namespace codes
