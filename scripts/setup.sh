@@ -16,6 +16,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   dpkg-dev
   unzip p7zip-full tzdata
+  firebird3.0-server firebird3.0-utils iproute2
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -36,6 +37,12 @@ install_packages() {
   as_root apt-get update -q
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends $missing
+  # The SQL tests start private Firebird servers: the package's own service,
+  # where an init system started it, is not left running.
+  if echo "$missing" | grep -qx firebird3.0-server && command -v systemctl >/dev/null &&
+    systemctl is-active --quiet firebird3.0 2>/dev/null; then
+    as_root systemctl disable --now firebird3.0 >/dev/null 2>&1 || true
+  fi
 }
 
 # minizip is not packaged for mingw: build it from Debian's own zlib sources.

@@ -1,0 +1,42 @@
+#include "app/engine/sql/SqlTransaction.h"
+
+#include "app/engine/sql/ParameterBlock.h"
+#include "app/engine/sql/SqlConnection.h"
+#include "app/engine/sql/SqlError.h"
+#include "app/engine/sql/WireProtocol.h"
+
+namespace engine::sql {
+
+using namespace wire;
+
+SqlTransaction::SqlTransaction(SqlConnection& connection) : connection_(connection) {
+    ParameterBlock tpb(isc_tpb_version3);
+    tpb.flag(isc_tpb_write).flag(isc_tpb_read_committed).flag(isc_tpb_rec_version);
+    tpb.flag(connection.settings().waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    XdrWriter request;
+    request.word(op_transaction).word(connection.databaseHandle()).buffer(tpb.bytes());
+    handle_ = connection.call(request).handle;
+    active_ = true;
+}
+
+SqlTransaction::~SqlTransaction() {
+    if (!active_ || !connection_.connected()) return;
+    try {
+        rollback();
+    } catch (const ESQLError&) {
+    }
+}
+
+void SqlTransaction::finish(uint32_t operation) {
+    if (!active_) throw ESQLError(codes::kProtocolError, "The transaction has already ended.");
+    XdrWriter request;
+    request.word(operation).word(handle_);
+    connection_.call(request);
+    active_ = false;
+}
+
+void SqlTransaction::commit() { finish(op_commit); }
+
+void SqlTransaction::rollback() { finish(op_rollback); }
+
+}  // namespace engine::sql
