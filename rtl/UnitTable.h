@@ -12,6 +12,15 @@ struct Unit {
     void (*finalize)();
 };
 
+// Told when the last unit's initialization has returned and right before the
+// first finalization runs (the crash runtime keeps its "initializing" and
+// "finalizing" states by them).
+struct UnitPhaseObserver {
+    void (*initializationDone)() = nullptr;
+    void (*finalizationStarting)() = nullptr;
+};
+void SetUnitPhaseObserver(const UnitPhaseObserver& observer);
+
 // Initializes the units in order, runs `body`, then finalizes the initialized
 // units in reverse order — also when `body` or a later initialization throws,
 // in which case the exception travels on after finalization.

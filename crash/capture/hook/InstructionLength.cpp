@@ -76,7 +76,7 @@ uint8_t TwoByteOperands(uint8_t op) {
     if (op >= 0xC8 && op <= 0xCF) return kNone;  // bswap
     switch (op) {
         case 0x04: case 0x0A: case 0x0C: case 0x25: case 0x27: case 0x36: case 0x39: case 0x3B:
-        case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x7A: case 0x7B: case 0xA6: case 0xA7:
+        case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x7A: case 0x7B:
             return kUnknown;
         case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0B: case 0x0E:
         case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x37:
@@ -135,9 +135,12 @@ bool DecodeVex(const uint8_t* code, size_t available, size_t position, Instructi
     if (p >= available) return false;
     const uint8_t map = threeByte ? (code[position + 1] & 0x1F) : 1;
     const uint8_t op = code[p++];
-    size_t modrm = ModRMLength(code + p, available - p, false);
-    if (!modrm) return false;
-    p += modrm;
+    // VZEROUPPER/VZEROALL take no operand.
+    if (!(map == 1 && op == 0x77)) {
+        const size_t modrm = ModRMLength(code + p, available - p, false);
+        if (!modrm) return false;
+        p += modrm;
+    }
     bool imm8 = map == 3;
     if (map == 1) imm8 = TwoByteOperands(op) & kImm8;
     if (map < 1 || map > 3) return false;

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "crash/capture/RuntimeState.h"
+#include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/lifecycle/MemoryReserve.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/config/ModuleOptionsEx.h"
+
+namespace {
+
+std::vector<std::string> steps;
+void Record(const char* step) { steps.push_back(step); }
+void ProbeInit() { steps.push_back("application init"); }
+void ProbeFinal() { steps.push_back("application final"); }
+
+DWORD WINAPI Returns(LPVOID) { return 0; }
+
+#if CARRIES_RUNTIME_DATA
+#define LIFECYCLE_SUITE RuntimeLifecycleWithData
+#else
+#define LIFECYCLE_SUITE RuntimeLifecycleWithoutData
+#endif
+
+// The program's unit order: hooking layer, development-environment test,
+// runtime, then the application's own units.
+TEST(LIFECYCLE_SUITE, StartsBeforeAndEndsAfterTheApplicationsUnits) {
+    steps.clear();
+    faultra::SetLifecycleTrace(Record);
+    const rtl::Unit units[] = {faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
+                               {"Application", ProbeInit, ProbeFinal}};
+    bool registered = false;
+    rtl::RunWithUnits(units, [&] {
+        steps.push_back("body");
+        EXPECT_EQ(faultra::RuntimeActive(), CARRIES_RUNTIME_DATA == 1);
+        EXPECT_FALSE(faultra::Runtime().initializing);
+        EXPECT_TRUE(faultra::MemoryReserve::Held());
+        DWORD id = 0;
+        HANDLE thread = CreateThread(nullptr, 0, Returns, nullptr, 0, &id);
+        WaitForSingleObject(thread, 5000);
+        if (faultra::TFaultraThreadsList* registry = faultra::ThreadRegistry()) {
+            faultra::TFaultraThreadsList::ReadLock hold(*registry);
+            registered = registry->findById(id) >= 0;
+            EXPECT_EQ(registry->at(0)->ThreadId, GetCurrentThreadId());
+        }
+        CloseHandle(thread);
+        if (CARRIES_RUNTIME_DATA) {
+            ASSERT_NE(faultra::RuntimeOptions(), nullptr);
+            EXPECT_EQ(faultra::RuntimeOptions()->GetText(3), "Lifecycle test");
+            EXPECT_EQ(&faultra::CurrentFaultraLogOptions(), faultra::RuntimeOptions());
+            EXPECT_EQ(faultra::StartUpFacts().mainStackBase, faultra::CurrentStackBase());
+        } else {
+            EXPECT_EQ(faultra::RuntimeOptions(), nullptr);
+        }
+    });
+    faultra::SetLifecycleTrace(nullptr);
+
+    EXPECT_EQ(registered, CARRIES_RUNTIME_DATA == 1);
+    const std::vector<std::string> withData = {"internal error handler", "unit markers", "options",
+                                               "thread registry", "thread wrappers", "application init", "body",
+                                               "application final", "thread registry freed", "inactive"};
+    const std::vector<std::string> withoutData = {"internal error handler", "unit markers", "no runtime data",
+                                                  "application init", "body", "application final",
+                                                  "thread registry freed", "inactive"};
+    EXPECT_EQ(steps, CARRIES_RUNTIME_DATA ? withData : withoutData);
+    EXPECT_FALSE(faultra::RuntimeActive());
+    EXPECT_TRUE(faultra::Runtime().finalizing);
+    EXPECT_EQ(faultra::HookingLayer::Current(), nullptr);
+    EXPECT_FALSE(faultra::MemoryReserve::Held());
+    EXPECT_EQ(faultra::ThreadRegistry(), nullptr);
+}
+
+}  // namespace
