@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -13,12 +12,7 @@
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/Family.h"
 #include "app/engine/paradox/FileReader.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
+#include "app/engine/paradox/FileWriter.h"
 
 namespace engine {
 
@@ -91,14 +85,6 @@ ListHandle AddList(List list) {
     const ListHandle handle = state.nextList++;
     state.lists.emplace(handle, std::move(list));
     return handle;
-}
-
-bool MakeFolder(const std::string& path) {
-#ifdef _WIN32
-    return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-#else
-    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
-#endif
 }
 
 }  // namespace
@@ -208,7 +194,7 @@ void ReportProgress(uint8_t phase, unsigned percent) {
 
 std::string PrivateDir() {
     const std::string dir = Engine().config.privateDir.empty() ? DefaultPrivateDir() : Engine().config.privateDir;
-    MakeFolder(dir);
+    paradox::MakeFolder(dir);
     return dir;
 }
 

@@ -24,6 +24,7 @@ struct DatabaseDesc {
 static_assert(sizeof(DatabaseDesc) == 357);
 
 constexpr int32_t kGeneralProgressCallback = 23;
+constexpr uint8_t kRebuildPhase = 8;  // phases 0-2 are verification's
 constexpr uint16_t kProgressRecordSize = 268;
 
 // Called on the thread that made the library call, from inside that call.

@@ -21,6 +21,16 @@ const char* StatusText(uint16_t status) {
     case kUnsupportedDriver: return "Tipo de tabela não suportado.";
     case kPathTooLong: return "Caminho longo demais.";
     case kErrorTableNotWritten: return "Não foi possível gravar a tabela de erros.";
+    case kCannotRebuild: return "A descrição da tabela não permite reconstruí-la automaticamente.";
+    case kBackupFailed: return "Não foi possível copiar a tabela para o backup; nada foi alterado.";
+    case kRebuildNotWritten: return "Não foi possível gravar a tabela reconstruída; a original foi mantida.";
+    case kDescriptionMismatch: return "A descrição da reconstrução não corresponde à tabela.";
+    case kSqlSyntax: return "Erro de sintaxe no comando SQL.";
+    case kSqlUnknownTable: return "Tabela desconhecida no comando SQL.";
+    case kSqlUnknownField: return "Campo desconhecido no comando SQL.";
+    case kSqlTypeMismatch: return "Tipo incompatível na comparação do comando SQL.";
+    case kSqlTableDamaged: return "A tabela está danificada; reconstrua-a antes de alterá-la.";
+    case kSqlNotWritten: return "Não foi possível gravar a tabela; nada foi apagado.";
     default: return "Erro desconhecido do mecanismo de banco de dados.";
     }
 }

@@ -20,6 +20,16 @@ enum Status : uint16_t {
     kUnsupportedDriver = 0x0305,
     kPathTooLong = 0x0306,
     kErrorTableNotWritten = 0x0401,
+    kCannotRebuild = 0x0402,
+    kBackupFailed = 0x0403,
+    kRebuildNotWritten = 0x0404,
+    kDescriptionMismatch = 0x0405,
+    kSqlSyntax = 0x0501,
+    kSqlUnknownTable = 0x0502,
+    kSqlUnknownField = 0x0503,
+    kSqlTypeMismatch = 0x0504,
+    kSqlTableDamaged = 0x0505,
+    kSqlNotWritten = 0x0506,
 };
 
 // The engine's text for a status, in the program's language.

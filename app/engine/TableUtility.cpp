@@ -6,10 +6,13 @@
 
 #include "app/engine/Engine.h"
 #include "app/engine/EngineStatus.h"
+#include "app/engine/RebuildDescription.h"
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/ErrorTable.h"
 #include "app/engine/paradox/Family.h"
 #include "app/engine/paradox/FileReader.h"
+#include "app/engine/paradox/FileWriter.h"
+#include "app/engine/paradox/Rebuild.h"
 #include "app/engine/paradox/TableFacts.h"
 #include "app/engine/paradox/Verifier.h"
 
@@ -44,6 +47,33 @@ uint16_t CheckTableArgs(uint16_t handle, const char* tablePath) {
     return engine::kOk;
 }
 
+uint16_t ReadFacts(const char* tablePath, paradox::TableFacts& facts) {
+    switch (paradox::ReadTableFacts(tablePath, facts)) {
+    case paradox::FactsResult::Ok: return engine::kOk;
+    case paradox::FactsResult::NotFound: return engine::kTableNotFound;
+    case paradox::FactsResult::InUse: return engine::kTableInUse;
+    case paradox::FactsResult::NotATable: return engine::kNotATable;
+    case paradox::FactsResult::ReadError: return engine::kReadError;
+    }
+    return engine::kReadError;
+}
+
+bool IsParadoxDriver(const char* driverType) {
+    return !driverType || !*driverType || paradox::SameName(driverType, "PARADOX");
+}
+
+// A folder no earlier rebuild used, so that a batch over many tables (and
+// tables of the same name in several aliases) never overwrites a backup.
+std::string FreshRebuildFolder(const std::string& tablePath) {
+    const std::string parent = paradox::JoinPath(engine::PrivateDir(), "Reconstrucoes");
+    paradox::MakeFolder(parent);
+    for (unsigned n = 1; n < 100000; ++n) {
+        const std::string folder = paradox::JoinPath(parent, BaseName(tablePath) + "-" + std::to_string(n));
+        if (paradox::ListFolder(folder).empty() && paradox::MakeFolder(folder)) return folder;
+    }
+    return {};
+}
+
 }  // namespace
 
 uint16_t TUInit(uint16_t* handle) {
@@ -62,7 +92,7 @@ uint16_t TUVerifyTable(uint16_t handle, const char* tablePath, const char* drive
                        const char* /*password*/, int32_t /*options*/, int32_t* errorLevel) {
     if (const uint16_t status = CheckTableArgs(handle, tablePath)) return status;
     if (!errorLevel) return engine::kInvalidParameter;
-    if (driverType && *driverType && !paradox::SameName(driverType, "PARADOX")) return engine::kUnsupportedDriver;
+    if (!IsParadoxDriver(driverType)) return engine::kUnsupportedDriver;
     std::string errorPath;
     if (errorTable && *errorTable) {
         errorPath = IsFullPath(errorTable) ? errorTable : paradox::JoinPath(engine::PrivateDir(), errorTable);
@@ -83,17 +113,75 @@ uint16_t TUVerifyTable(uint16_t handle, const char* tablePath, const char* drive
     return engine::kOk;
 }
 
+uint16_t TUGetCRTblDescCount(uint16_t handle, const char* tablePath, uint16_t* fields, uint16_t* indexes,
+                             uint16_t* security, uint16_t* validity, uint16_t* referential, uint16_t* optionalParams,
+                             uint16_t* optionalData) {
+    if (const uint16_t status = CheckTableArgs(handle, tablePath)) return status;
+    uint16_t* const outs[] = {fields, indexes, security, validity, referential, optionalParams, optionalData};
+    for (uint16_t* out : outs)
+        if (!out) return engine::kInvalidParameter;
+    paradox::TableFacts facts;
+    if (const uint16_t status = ReadFacts(tablePath, facts)) return status;
+    const rebuilddesc::Counts c = rebuilddesc::CountsOf(facts);
+    const uint16_t values[] = {c.fields, c.indexes, c.security, c.validity, c.referential, c.optionalParams,
+                               c.optionalData};
+    for (size_t i = 0; i < 7; ++i) *outs[i] = values[i];
+    return engine::kOk;
+}
+
+uint16_t TUFillCRTblDesc(uint16_t handle, void* description, const char* tablePath, const char* /*password*/) {
+    if (const uint16_t status = CheckTableArgs(handle, tablePath)) return status;
+    if (!description) return engine::kInvalidParameter;
+    paradox::TableFacts facts;
+    if (const uint16_t status = ReadFacts(tablePath, facts)) return status;
+    return rebuilddesc::Fill(static_cast<uint8_t*>(description), tablePath, facts) ? engine::kOk
+                                                                                    : engine::kInvalidParameter;
+}
+
+uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driverType, const char* backupName,
+                        const char* keyViolationName, const char* problemName, void* description) {
+    if (const uint16_t status = CheckTableArgs(handle, tablePath)) return status;
+    if (!IsParadoxDriver(driverType)) return engine::kUnsupportedDriver;
+    const char* const names[] = {backupName, keyViolationName, problemName};
+    for (const char* name : names)
+        if (!name || !*name) return engine::kInvalidParameter;
+    if (!description) return engine::kInvalidParameter;
+    paradox::TableFacts facts;
+    if (const uint16_t status = ReadFacts(tablePath, facts)) return status == engine::kNotATable ? engine::kCannotRebuild : status;
+    if (!rebuilddesc::Matches(static_cast<const uint8_t*>(description), tablePath, facts))
+        return engine::kDescriptionMismatch;
+
+    std::string folder;
+    auto place = [&](const char* name) {
+        if (IsFullPath(name)) return std::string(name);
+        if (folder.empty()) folder = FreshRebuildFolder(tablePath);
+        return paradox::JoinPath(folder, name);
+    };
+    const paradox::RebuildTargets targets{place(backupName), place(keyViolationName), place(problemName)};
+    for (const std::string* target : {&targets.backup, &targets.keyViolations, &targets.problems})
+        if (InFamily(*target, tablePath) || paradox::FolderOf(*target).empty()) return engine::kInvalidParameter;
+
+    paradox::RebuildCounts counts;
+    const auto outcome = paradox::RebuildTable(tablePath, targets, [](unsigned percent) {
+        engine::ReportProgress(engine::kRebuildPhase, percent);
+    }, counts);
+    switch (outcome) {
+    case paradox::RebuildOutcome::Done: return engine::kOk;
+    case paradox::RebuildOutcome::NotFound: return engine::kTableNotFound;
+    case paradox::RebuildOutcome::InUse: return engine::kTableInUse;
+    case paradox::RebuildOutcome::ReadError: return engine::kReadError;
+    case paradox::RebuildOutcome::NotRebuildable: return engine::kCannotRebuild;
+    case paradox::RebuildOutcome::BackupFailed: return engine::kBackupFailed;
+    case paradox::RebuildOutcome::WriteFailed: return engine::kRebuildNotWritten;
+    }
+    return engine::kRebuildNotWritten;
+}
+
 uint16_t TUFillCURProps(uint16_t handle, const char* tablePath, void* properties) {
     if (const uint16_t status = CheckTableArgs(handle, tablePath)) return status;
     if (!properties) return engine::kInvalidParameter;
     paradox::TableFacts facts;
-    switch (paradox::ReadTableFacts(tablePath, facts)) {
-    case paradox::FactsResult::Ok: break;
-    case paradox::FactsResult::NotFound: return engine::kTableNotFound;
-    case paradox::FactsResult::InUse: return engine::kTableInUse;
-    case paradox::FactsResult::NotATable: return engine::kNotATable;
-    case paradox::FactsResult::ReadError: return engine::kReadError;
-    }
+    if (const uint16_t status = ReadFacts(tablePath, facts)) return status;
     auto* record = static_cast<uint8_t*>(properties);
     std::memset(record, 0, kTableProps);
     using namespace tableprops;

@@ -18,6 +18,22 @@ uint16_t TUExit(uint16_t handle);
 uint16_t TUVerifyTable(uint16_t handle, const char* tablePath, const char* driverType, const char* errorTable,
                        const char* password, int32_t options, int32_t* errorLevel);
 
+// The seven counts of the rebuild description (RebuildDescription.h), in this
+// order: fields, indexes, security, validity checks, referential-integrity
+// descriptions, optional parameters, optional-data length.
+uint16_t TUGetCRTblDescCount(uint16_t handle, const char* tablePath, uint16_t* fields, uint16_t* indexes,
+                             uint16_t* security, uint16_t* validity, uint16_t* referential, uint16_t* optionalParams,
+                             uint16_t* optionalData);
+
+// Fills the arrays a rebuild description points to, from the table's header.
+uint16_t TUFillCRTblDesc(uint16_t handle, void* description, const char* tablePath, const char* password);
+
+// Rebuilds the table (paradox/Rebuild.h). Names that are not full paths are
+// placed in a folder of their own for this rebuild, inside the engine's
+// private folder: Reconstrucoes\<table>-<n>, n counting up from 1.
+uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driverType, const char* backupName,
+                        const char* keyViolationName, const char* problemName, void* description);
+
 // Fills the 432-byte table-properties record; see README for the values.
 uint16_t TUFillCURProps(uint16_t handle, const char* tablePath, void* properties);
 

@@ -1,7 +1,9 @@
 // Console tool over the table-utility entry points, for administrators'
-// scripts:  pxutil info <table>  |  pxutil verify <table>
+// scripts:  pxutil info <table>  |  pxutil verify <table>  |  pxutil rebuild <table>
+//           pxutil sql <alias-or-folder> "<statement>"
 // The exit code of verify is the error level (0-4); 5 means the table could
-// not be examined at all (the engine's text says why).
+// not be examined (or, for rebuild and sql, the command failed): the engine's
+// text says why.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "app/engine/Engine.h"
 #include "app/engine/EngineStatus.h"
+#include "app/engine/LocalSql.h"
+#include "app/engine/RebuildDescription.h"
 #include "app/engine/TableUtility.h"
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/ErrorTable.h"
@@ -61,17 +65,67 @@ int Verify(uint16_t session, const char* table) {
     return level;
 }
 
+// The same calls, with the same names, as the application's rebuild.
+int Rebuild(uint16_t session, const char* table) {
+    rebuilddesc::Counts c;
+    if (const uint16_t status = TUGetCRTblDescCount(session, table, &c.fields, &c.indexes, &c.security, &c.validity,
+                                                    &c.referential, &c.optionalParams, &c.optionalData))
+        return Fail(status);
+    std::vector<uint8_t> description(rebuilddesc::kSize, 0);
+    std::strncpy(reinterpret_cast<char*>(&description[rebuilddesc::kPath]), table, 260);
+    std::strcpy(reinterpret_cast<char*>(&description[rebuilddesc::kDriverType]), "PARADOX");
+    std::strcpy(reinterpret_cast<char*>(&description[rebuilddesc::kErrorTable]), "Rebuild.DB");
+    using rebuilddesc::ArrayPlace;
+    const std::pair<ArrayPlace, uint16_t> arrays[] = {
+        {rebuilddesc::kFields, c.fields},           {rebuilddesc::kIndexes, c.indexes},
+        {rebuilddesc::kSecurity, c.security},       {rebuilddesc::kValidity, c.validity},
+        {rebuilddesc::kReferential, c.referential}, {rebuilddesc::kOptionalParams, c.optionalParams}};
+    std::vector<std::vector<uint8_t>> storage;
+    for (const auto& [place, count] : arrays) {
+        paradox::WriteLE16(&description[place.count], count);
+        storage.emplace_back(size_t(count) * place.entrySize + 1);
+        if constexpr (sizeof(void*) == 4)
+            paradox::WriteLE32(&description[place.address], uint32_t(uintptr_t(storage.back().data())));
+    }
+    if (const uint16_t status = TUFillCRTblDesc(session, description.data(), table, nullptr)) return Fail(status);
+    if (const uint16_t status =
+            TURebuildTable(session, table, "PARADOX", "Backup.Db", "KEYVIOL.DB", "PROBLEM.DB", description.data()))
+        return Fail(status);
+    std::printf("rebuilt %s\n", table);
+    return 0;
+}
+
+int Sql(const char* aliasOrFolder, const char* statement) {
+    engine::DatabaseDesc desc;
+    uint32_t rows = 0;
+    const uint16_t status = engine::DescribeAlias(aliasOrFolder, &desc) == engine::kOk
+                                ? engine::RunLocalSql(aliasOrFolder, statement, &rows)
+                                : engine::RunLocalSqlInFolder(aliasOrFolder, statement, &rows);
+    if (status) {
+        std::fprintf(stderr, "pxutil: %s (status %u)\n", engine::LastSqlError().c_str(), status);
+        return kCannotExamine;
+    }
+    std::printf("rows %u\n", rows);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "info") != 0 && std::strcmp(argv[1], "verify") != 0)) {
-        std::fprintf(stderr, "usage: pxutil info|verify <table.DB>\n");
+    const std::string command = argc >= 3 ? argv[1] : "";
+    const bool sql = command == "sql" && argc == 4;
+    if (!sql && (argc != 3 || (command != "info" && command != "verify" && command != "rebuild"))) {
+        std::fprintf(stderr, "usage: pxutil info|verify|rebuild <table.DB>\n"
+                             "       pxutil sql <alias-or-folder> \"<statement>\"\n");
         return kCannotExamine;
     }
     if (const uint16_t status = engine::StartSession("Session1")) return Fail(status);
+    if (sql) return Sql(argv[2], argv[3]);
     uint16_t session = 0;
     if (const uint16_t status = TUInit(&session)) return Fail(status);
-    const int result = std::strcmp(argv[1], "info") == 0 ? Info(session, argv[2]) : Verify(session, argv[2]);
+    const int result = command == "info"     ? Info(session, argv[2])
+                       : command == "verify" ? Verify(session, argv[2])
+                                             : Rebuild(session, argv[2]);
     TUExit(session);
     return result;
 }

@@ -46,14 +46,7 @@ TEST_P(DamagedTable, GivesItsLevelAndFinding) {
     const Damage& damage = GetParam();
     enginetest::ScratchFolder folder;
     folder.copyFamily(damage.table);
-    const std::string target = folder.file(damage.file);
-    if (damage.apply) {
-        Bytes bytes = enginetest::ReadBytes(target);
-        damage.apply(bytes);
-        enginetest::WriteBytes(target, bytes);
-    } else {
-        ASSERT_EQ(std::remove(target.c_str()), 0);
-    }
+    enginetest::Damage(folder.file(damage.file), damage.apply);
     const std::string table = folder.file(std::string(damage.table).substr(std::string(damage.table).find('/') + 1));
     const Bytes before = enginetest::ReadBytes(table);
 

@@ -20,13 +20,7 @@ namespace {
 using enginetest::FixturePath;
 using enginetest::ScratchFolder;
 
-void SetEnv(const char* name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
+using enginetest::SetEnv;
 
 // A session over a configuration written for the test.
 class EngineSession : public testing::Test {

@@ -8,16 +8,20 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "PxlibTable.h"
 #include "TableFiles.h"
+#include "TableRecords.h"
 #include "app/engine/TableUtility.h"
 #include "app/engine/paradox/Bytes.h"
 #include "app/engine/paradox/ErrorTable.h"
 #include "app/engine/paradox/FieldType.h"
 #include "app/engine/paradox/TableWriter.h"
+#include "app/engine/paradox/Family.h"
+#include "app/engine/paradox/Rebuild.h"
 #include "app/engine/paradox/TableFacts.h"
 #include "app/engine/paradox/Verifier.h"
 
@@ -25,18 +29,6 @@ namespace {
 
 using enginetest::FixturePath;
 
-const char* const kFixtureTables[] = {
-    "areas/AREACODE.DB", "areas/STATES.DB", "areas/ZIPCODES.DB", "db/AREACODE.DB", "db/AREACODES.DB",
-    "db/CONTACTS.DB", "db/CUSTOMER.DB", "db/DECIMAL.DB", "db/GENERAL.DB", "db/HERCULES.DB", "db/ORDERS.DB",
-    "db/ROMAN8.db", "db/SERVER.DB", "encrypt/encrypted.db", "encrypt/encrypted35.db", "encrypt/encryptedmemo.db",
-    "fields/bcd.db", "fields/bytes.db", "fields/date35.db", "fields/date4.db", "fields/date5.db", "fields/date7.db",
-    "fields/fmemo.db", "fields/graphic.db", "fields/graphic240.db", "fields/logical.db", "fields/long.db",
-    "fields/memo.db", "fields/ole.db", "fields/time.db", "fields/timestamp.db", "geog/County.DB", "geog/tblAC.DB",
-    "geog/tblsttes.DB", "joins/A.db", "joins/B.db", "joins/C.DB", "joins/case.db", "joins/destination.db",
-    "joins/fk1.db", "joins/fk2.db", "joins/fk3.db", "joins/fk4.db", "joins/indexed.db", "joins/joina.db",
-    "joins/joinb.db", "joins/multiple.db", "joins/origin.db", "joins/paradox-ascii.db", "joins/primary.db",
-    "joins/to_multiple.db", "joins/two.db",
-};
 
 // An open pxlib document over a read-only stream.
 class PxlibReader {
@@ -64,7 +56,7 @@ TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
     uint16_t session = 0;
     ASSERT_EQ(TUInit(&session), 0);
     int compared = 0;
-    for (const char* table : kFixtureTables) {
+    for (const std::string& table : enginetest::RealTables()) {
         SCOPED_TRACE(table);
         const std::string path = FixturePath(table);
         uint8_t props[kTableProps];
@@ -128,7 +120,7 @@ const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
 };
 
 TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
-    for (const char* table : kFixtureTables) {
+    for (const std::string& table : enginetest::RealTables()) {
         SCOPED_TRACE(table);
         paradox::Findings findings;
         ASSERT_EQ(paradox::VerifyTable(FixturePath(table), nullptr, findings), paradox::VerifyOutcome::Done);
@@ -253,5 +245,77 @@ TEST_P(KeyedTableWeWrite, ReadsBackThroughPxlibAndVerifies) {
 
 // 1 KiB blocks: 29 records and 101 index entries a block.
 INSTANTIATE_TEST_SUITE_P(Sizes, KeyedTableWeWrite, testing::Values(1, 2000, 400000));
+
+// What pxlib reads of a table: its records, and whether the .PX (when
+// given) agrees with the table.
+struct PxlibView {
+    std::vector<enginetest::Record> records;
+    bool indexAccepted = false;
+};
+
+PxlibView ReadWithPxlib(const std::string& table, const std::string& index) {
+    PxlibView view;
+    PxlibReader px(table);
+    EXPECT_TRUE(px.open()) << table;
+    if (!px.open()) return view;
+    std::vector<char> record(size_t(PX_get_recordsize(px.doc())));
+    for (int i = 0; i < PX_get_num_records(px.doc()); ++i) {
+        if (!PX_get_record(px.doc(), i, record.data())) break;
+        view.records.emplace_back(record.begin(), record.end());
+    }
+    if (!index.empty()) {
+        PxlibReader pindex(index);
+        view.indexAccepted = pindex.open() && PX_read_primary_index(pindex.doc()) >= 0 &&
+                             PX_add_primary_index(px.doc(), pindex.doc()) >= 0;
+    }
+    return view;
+}
+
+void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& name, bool keyed) {
+    enginetest::ScratchFolder out;
+    const std::string table = folder + "/" + name;
+    const size_t before = enginetest::ChainRecords(table).size();
+    paradox::RebuildCounts counts;
+    ASSERT_EQ(paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
+              paradox::RebuildOutcome::Done);
+    std::string index;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (paradox::SameName(entry.path().extension().string(), ".PX")) index = entry.path().string();
+    const PxlibView view = ReadWithPxlib(table, keyed ? index : "");
+    EXPECT_TRUE(view.records == enginetest::ChainRecords(table)) << "pxlib reads other records than we wrote";
+    EXPECT_TRUE(view.records == enginetest::InKeyOrder(table, view.records)) << "not in key order";
+    EXPECT_EQ(view.records.size() + counts.keyViolations + counts.problems, before);
+    if (keyed) {
+        EXPECT_TRUE(view.indexAccepted) << "pxlib refuses the rebuilt index";
+    }
+}
+
+TEST(PxlibOracle, ReadsEveryRebuiltRealTable) {
+    for (const std::string& fixture : enginetest::RealTables()) {
+        if (fixture.rfind("encrypt/", 0) == 0) continue;
+        SCOPED_TRACE(fixture);
+        enginetest::ScratchFolder folder;
+        folder.copyFamily(fixture);
+        paradox::TableFacts facts;
+        ASSERT_EQ(paradox::ReadTableFacts(FixturePath(fixture), facts), paradox::FactsResult::Ok);
+        ExpectPxlibReadsTheRebuild(folder.path(), fixture.substr(fixture.find('/') + 1),
+                                   facts.header.fileType == paradox::kKeyedTable && facts.header.numRecords > 0);
+    }
+}
+
+// A table pxlib wrote, shuffled and given a repeated key, comes back sorted
+// with a two-level index that pxlib accepts.
+TEST(PxlibOracle, ReadsARebuiltTwoLevelIndex) {
+    enginetest::ScratchFolder folder;
+    enginetest::WritePxlibTable(folder.path(), "T", {true, 7, 1, 1252, 6000});
+    std::vector<uint8_t> bytes = enginetest::ReadBytes(folder.file("T.DB"));
+    const size_t first = 0x800 + 6, other = 0x800 + 100 * 1024 + 6 + 37 * 3;  // two records 100 blocks apart
+    for (size_t i = 0; i < 37; ++i) std::swap(bytes[first + i], bytes[other + i]);
+    std::copy_n(&bytes[first], 4, &bytes[first + 37]);  // the second record takes the first one's key
+    enginetest::WriteBytes(folder.file("T.DB"), bytes);
+    ExpectPxlibReadsTheRebuild(folder.path(), "T.DB", true);
+    EXPECT_EQ(enginetest::ReadBytes(folder.file("T.PX"))[0x20], 2);
+    EXPECT_EQ(enginetest::ChainRecords(folder.file("T.DB")).size(), 5999u);
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@ namespace enginetest {
 
 // Folder of the real tables (read-only).
 std::string FixturePath(const std::string& relative);
+
+// Every real table, relative to that folder.
+const std::vector<std::string>& RealTables();
 
 // A fresh, empty folder for one test; removed with its contents at the end.
 class ScratchFolder {
@@ -28,5 +32,10 @@ private:
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Changes a file's bytes in place; with no change given, deletes the file.
+void Damage(const std::string& path, const std::function<void(std::vector<uint8_t>&)>& change);
+
+void SetEnv(const char* name, const std::string& value);
 
 }  // namespace enginetest

@@ -52,6 +52,31 @@ Order KeyOrder::compare(const uint8_t* a, const uint8_t* b) const {
     return Order::Equal;
 }
 
+int KeyOrder::sortCompare(const uint8_t* a, const uint8_t* b) const {
+    if (rawBytes_) return CompareBytes(a, b, keyLength_);
+    for (const Field& field : keyFields_) {
+        const uint8_t* x = a + field.offset;
+        const uint8_t* y = b + field.offset;
+        const int c = field.type == 0x01 && !byteOrder_ ? sortAlpha(x, y, field.width) : std::memcmp(x, y, field.width);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+int KeyOrder::sortAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const {
+    const auto rank = [this](uint8_t c) {
+        if (c == 0) return 0;
+        const uint8_t w = Weight(c, latin1_);
+        return w ? 256 + int(w) : int(c);
+    };
+    for (unsigned i = 0; i < width; ++i) {
+        const int ra = rank(a[i]), rb = rank(b[i]);
+        if (ra != rb) return ra - rb;
+        if (ra == 0) break;
+    }
+    return std::memcmp(a, b, width);
+}
+
 Order KeyOrder::compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const {
     if (std::memcmp(a, b, width) == 0) return Order::Equal;
     for (unsigned i = 0; i < width; ++i) {

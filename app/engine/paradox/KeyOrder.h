@@ -17,9 +17,16 @@ class KeyOrder {
 public:
     explicit KeyOrder(const TableHeader& header);
     Order compare(const uint8_t* a, const uint8_t* b) const;
+    // A total order for sorting that never contradicts compare(): where
+    // compare() cannot judge, characters it cannot weigh (punctuation) sort
+    // before those it can, as the language orders put them, by byte; raw
+    // bytes break the remaining ties. 0 only for equal key bytes.
+    int sortCompare(const uint8_t* a, const uint8_t* b) const;
+    unsigned keyLength() const { return keyLength_; }
 
 private:
     Order compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
+    int sortAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
 
     std::vector<Field> keyFields_;
     unsigned keyLength_ = 0;

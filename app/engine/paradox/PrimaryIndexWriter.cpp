@@ -1,10 +1,10 @@
 #include "app/engine/paradox/PrimaryIndexWriter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "app/engine/paradox/Bytes.h"
+#include "app/engine/paradox/FileWriter.h"
 
 namespace paradox {
 
@@ -22,7 +22,8 @@ struct Entry {
 
 bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout, const std::vector<BlockKey>& blocks) {
     const unsigned entrySize = layout.keyLength + 6;
-    const unsigned blockSize = layout.blockSizeCode * 1024u;
+    const bool kept = layout.header.size() >= 0x58;
+    const unsigned blockSize = (kept ? layout.header[0x05] : layout.blockSizeCode) * 1024u;
     const unsigned perBlock = (blockSize - 6) / entrySize;
     if (perBlock < 2) return false;
 
@@ -54,11 +55,17 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
     for (size_t l = 1; l < levels.size(); ++l)
         for (size_t i = 0; i < levels[l].size(); ++i) levels[l][i].target = uint16_t(firstBlockOf[l - 1] + i);
 
-    std::vector<uint8_t> h(kHeaderSize, 0);
-    WriteLE16(&h[0x00], uint16_t(entrySize));
-    WriteLE16(&h[0x02], kHeaderSize);
-    h[0x04] = 1;
-    h[0x05] = layout.blockSizeCode;
+    std::vector<uint8_t> h = kept ? layout.header : std::vector<uint8_t>(kHeaderSize, 0);
+    if (!kept) {
+        WriteLE16(&h[0x00], uint16_t(entrySize));
+        WriteLE16(&h[0x02], kHeaderSize);
+        h[0x04] = layout.fileType;
+        h[0x05] = layout.blockSizeCode;
+        WriteLE16(&h[0x21], uint16_t(layout.keyDescriptors.size() / 2));
+        h[0x39] = layout.fileVersion;
+        if (0x58 + layout.keyDescriptors.size() + 4 + 261 > h.size()) return false;
+        std::memcpy(&h[0x58], layout.keyDescriptors.data(), layout.keyDescriptors.size());
+    }
     WriteLE32(&h[0x06], uint32_t(totalEntries));
     WriteLE16(&h[0x0A], uint16_t(totalBlocks));
     WriteLE16(&h[0x0C], uint16_t(totalBlocks));
@@ -66,17 +73,15 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
     WriteLE16(&h[0x10], uint16_t(totalBlocks));
     WriteLE16(&h[0x1E], totalBlocks ? 1 : 0);
     h[0x20] = totalBlocks ? uint8_t(levels.size()) : 0;
-    WriteLE16(&h[0x21], uint16_t(layout.keyDescriptors.size() / 2));
+    h[0x14] = h[0x2A] = h[0x4F] = 0;  // closed cleanly, nothing pending
     h[0x29] = layout.sortOrder;
     h[0x2C] = layout.link;
-    h[0x39] = layout.fileVersion;
     WriteLE16(&h[0x3A], uint16_t(totalBlocks));
-    if (0x58 + layout.keyDescriptors.size() + 4 + 261 > h.size()) return false;
-    std::memcpy(&h[0x58], layout.keyDescriptors.data(), layout.keyDescriptors.size());
+    WriteLE16(&h[0x4D], 0);
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(h.data(), 1, h.size(), f) == h.size();
+    FileWriter out;
+    if (!out.create(path)) return false;
+    bool ok = out.write(h.data(), h.size());
     std::vector<uint8_t> block(blockSize);
     size_t number = 0;
     for (size_t l = levels.size(); l-- > 0;) {
@@ -95,10 +100,10 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
                 WriteRecordInt(at + layout.keyLength + 2, 2, int64_t(uint16_t(e.count)));
                 WriteRecordInt(at + layout.keyLength + 4, 2, 0);
             }
-            ok = ok && std::fwrite(block.data(), 1, block.size(), f) == block.size();
+            ok = ok && out.write(block.data(), block.size());
         }
     }
-    return (std::fclose(f) == 0) && ok;
+    return out.close() && ok;
 }
 
 }  // namespace paradox

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/engine/paradox/FileWriter.h"
 #include "app/engine/paradox/PrimaryIndexWriter.h"
 
 namespace paradox {
@@ -23,38 +24,49 @@ struct NewTable {
     std::string sortOrderName = "ascii";
 };
 
-// Writes a table (.DB, and its .PX when keyed) record by record: blocks filled
-// and chained 1..n, counters set at the end. Memory is one block plus one
-// index entry per block, whatever the number of records.
+// Writes a file in .DB format record by record: blocks filled and chained
+// 1..n, counters set at the end. A new keyed table gets its .PX too. Memory
+// is one block plus one index entry per block, whatever the number of records.
 class TableWriter {
 public:
-    TableWriter() = default;
-    ~TableWriter();
-    TableWriter(const TableWriter&) = delete;
-    TableWriter& operator=(const TableWriter&) = delete;
+    // Told of each block once it is written: its number, its first record and
+    // how many records it holds.
+    using BlockSink = std::function<void(uint32_t block, const uint8_t* first, unsigned records)>;
 
+    // A new table (with its .PX beside it when keyed).
     bool create(const std::string& path, const NewTable& table);
+    // A file in the image of an existing one: its header is kept byte for byte
+    // except the counters, the flags and the free list, which describe the new
+    // blocks. Record and block size are the header's own.
+    bool createLike(const std::string& path, std::vector<uint8_t> header);
+    void onBlock(BlockSink sink) { blockSink_ = std::move(sink); }
     unsigned recordSize() const { return recordSize_; }
+    unsigned recordsPerBlock() const { return perBlock_; }
     bool append(const uint8_t* record);
     // Completes the header; false when any write failed.
     bool finish();
+    // Closes the file unfinished, so that it can be removed.
+    void abandon();
 
 private:
+    bool start(const std::string& path, unsigned blockSize);
     bool flushBlock(bool last);
-    std::vector<uint8_t> buildHeader() const;
+    std::vector<uint8_t> buildHeader(const NewTable& table) const;
+    void setCounters();
 
+    FileWriter file_;
+    std::vector<uint8_t> header_;
+    BlockSink blockSink_;
     std::string path_;
+    PrimaryIndexLayout index_;  // a new keyed table's
     std::vector<BlockKey> blockKeys_;
-    unsigned keyLength_ = 0;
-    std::FILE* file_ = nullptr;
-    NewTable table_;
     unsigned recordSize_ = 0;
     unsigned perBlock_ = 0;
     std::vector<uint8_t> block_;
     unsigned inBlock_ = 0;
     uint32_t blocks_ = 0;
     uint32_t records_ = 0;
-    bool failed_ = false;
+    bool open_ = false;
 };
 
 }  // namespace paradox

@@ -1,15 +1,21 @@
-// Fuzz target for header parsing, facts and verification. The input is a
-// table family in one buffer: a 16-bit length, that many bytes of .DB, and
-// the rest as its .PX, so that both the data walk and the index walk meet
-// hostile bytes.
+// Fuzz target for header parsing, facts, verification and rebuild. The input
+// is a table family in one buffer: a 16-bit length, that many bytes of .DB,
+// and the rest as its .PX, so that both the data walk and the index walk meet
+// hostile bytes. A rebuild may write only the family and its three output
+// tables (with their .PX/.MB); anything else left in the folders aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/engine/paradox/FileReader.h"
 #include "app/engine/paradox/Finding.h"
+#include "app/engine/paradox/Rebuild.h"
 #include "app/engine/paradox/TableFacts.h"
 #include "app/engine/paradox/Verifier.h"
 
@@ -30,6 +36,17 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
     std::fclose(f);
 }
 
+// Removes every file of a folder, aborting on one not in `allowed`.
+void CheckAndEmpty(const std::string& folder, const std::set<std::string>& allowed) {
+    for (const std::string& name : paradox::ListFolder(folder)) {
+        if (!allowed.count(name)) {
+            std::fprintf(stderr, "unexpected file written: %s/%s\n", folder.c_str(), name.c_str());
+            std::abort();
+        }
+        unlink((folder + "/" + name).c_str());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,5 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     paradox::VerifyTable(table, [](paradox::Phase, unsigned) {}, findings);
     paradox::TableFacts facts;
     paradox::ReadTableFacts(table, facts);
+
+    static const std::string out = [] {
+        const std::string path = Folder() + "/out";
+        mkdir(path.c_str(), 0700);
+        return path;
+    }();
+    paradox::RebuildCounts counts;
+    paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB"}, nullptr, counts);
+    CheckAndEmpty(out, {"B.DB", "B.PX", "K.DB", "P.DB"});
+    CheckAndEmpty(Folder(), {"T.DB", "T.PX", "out"});
     return 0;
 }
