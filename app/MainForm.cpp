@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
 #include "app/SiblingProtocol.h"
+#include "app/engine/Engine.h"
+#include "app/engine/EngineStatus.h"
 #include "rtl/Exceptions.h"
 
 namespace app {
@@ -39,6 +41,14 @@ TMainForm::TMainForm() : rtl::Form("MainForm", kMainFormClass, MainFormStyle()) 
     Memo1->setFont(font().withPoints(10));
     createBatchPanel();
 
+    AliasCombo->onChange = [this] { AliasComboChange(); };
+    TableCombo->onChange = [this] { TableComboChange(); };
+    ByDirectBtn->onClick = [this] { ByDirectBtnClick(); };
+    VerifyBtn->onClick = [this] { VerifyBtnClick(); };
+    RebuildBtn->onClick = [this] { RebuildBtnClick(); };
+
+    onCreate = [this] { FormCreate(); };
+    onDestroy = [this] { FormDestroy(); };
     onActivate = [this] { FormActivate(); };
     onClose = [this](rtl::CloseAction& action) { FormClose(action); };
 }
@@ -107,6 +117,18 @@ void TMainForm::createBatchPanel() {
     Gauge1 = new rtl::Gauge(pnl1, "Gauge1", {40, 8, 177, 145});
     lbl1 = new rtl::Label(pnl1, "lbl1", "", 69, 158);
     lbl1->setFont(font().withBold().withColor(rtl::clTeal));
+}
+
+void TMainForm::FormCreate() {
+    engine::CheckStatus(engine::StartSession("Session1"));
+    FillAliasList();
+    FUtil = new TBDEUtil();
+}
+
+void TMainForm::FormDestroy() {
+    TBDEUtil* util = FUtil;
+    FUtil = nullptr;
+    delete util;
 }
 
 void TMainForm::FormActivate() {

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "app/BDEUtil.h"
 #include "rtl/forms/Button.h"
 #include "rtl/forms/ComboBox.h"
 #include "rtl/forms/Edit.h"
@@ -50,7 +53,31 @@ public:
     rtl::Label* lbl1;
     rtl::OpenDialog OpenDialog1{"DB Files|*.db"};
 
+    // The session with the table-utility library, from creation to destruction.
+    TBDEUtil* FUtil = nullptr;
+
+    // Verify and rebuild of the table in TableLocEdit.
+    void VerifyBtnClick();
+    void RebuildBtnClick();
+    // Verifies, then rebuilds whatever the level; true when both worked.
+    bool BatchVerifyTable();
+    bool BatchRebuildTable();
+
+    // Alias, directory and table selection with the table's facts.
+    void FillAliasList();
+    void ResetStatus();
+    void ResetTableInfo();
+    void ClearTableSelection();
+    void SetTablePath(const std::string& path);
+    void SelectTableFromLists();
+    void ShowTableInfo();
+    void AliasComboChange();
+    void TableComboChange();
+    void ByDirectBtnClick();
+
 private:
+    void FormCreate();
+    void FormDestroy();
     void FormActivate();
     void FormClose(rtl::CloseAction& action);
     void ExitBtnClick();
@@ -59,6 +86,9 @@ private:
     void createFactsGroup();
     void createStatusGroup();
     void createBatchPanel();
+    // The rebuild steps shared by the button and the batch run; true when
+    // the library rebuilt the table.
+    bool RebuildTable();
 
     // A failing marker is reported once; activations that find it still
     // failing (every close of that report reactivates the window) stay quiet.

@@ -14,4 +14,13 @@ public:
     static void applyCursor();
 };
 
+// Shows the wait cursor program-wide while it lives, on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { Screen::setCursor(Cursor::HourGlass); }
+    ~WaitCursor() { Screen::setCursor(Cursor::Default); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace rtl

@@ -172,6 +172,26 @@ std::vector<HWND> TabStops(HWND container) {
     return stops;
 }
 
+std::vector<std::string> ComboItems(HWND combo) {
+    std::vector<std::string> items;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+        std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
+        char narrow[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+        items.push_back(narrow);
+    }
+    return items;
+}
+
+void SelectComboItem(HWND combo, int index) {
+    SendMessageA(combo, CB_SETCURSEL, index, 0);
+    PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
 void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
 void Close(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
 

@@ -57,6 +57,12 @@ bool Visible(HWND window);
 // The controls of `container` that the Tab key visits, in order.
 std::vector<HWND> TabStops(HWND container);
 
+// Items of a combo box of another process (read as UTF-16: the ANSI
+// message is broken across processes in Wine).
+std::vector<std::string> ComboItems(HWND combo);
+// Selects an item as the user does: the parent hears of the change.
+void SelectComboItem(HWND combo, int index);
+
 void Click(HWND button);
 void Close(HWND window);
 void TypeText(HWND window, const std::string& text);

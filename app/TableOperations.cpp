@@ -1,0 +1,100 @@
+// Verify and rebuild of the table whose path stands in TableLocEdit.
+#include <string>
+
+#include "app/MainForm.h"
+#include "app/RebuildRequest.h"
+#include "app/engine/EngineStatus.h"
+#include "app/engine/TableUtility.h"
+#include "rtl/Application.h"
+#include "rtl/forms/MessageBox.h"
+#include "rtl/forms/Screen.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kDriverType = "PARADOX";
+constexpr const char* kVerifyErrorTable = "VERIFY.DB";
+constexpr const char* kBackupTable = "Backup.Db";
+constexpr const char* kKeyViolationTable = "KEYVIOL.DB";
+constexpr const char* kProblemTable = "PROBLEM.DB";
+
+const char* LevelText(int32_t level) {
+    switch (level) {
+        case 0: return "Verificação concluída. A tabela não contém erros.";
+        case 2: return "Não foi possível completar a verificação. Favor reconstruir a tabela.";
+        case 3: return "Erro. A tabela tem que ser reconstruída manualmente.";
+        case 4: return "Verificação concluída. Impossível reconstruir a tabela.";
+        default: return "Verificação concluída. Recomenda-se reconstruir a tabela.";
+    }
+}
+
+uint16_t Verify(TBDEUtil& util, const std::string& path, int32_t& level) {
+    level = 0;
+    return TUVerifyTable(util.Handle, path.c_str(), kDriverType, kVerifyErrorTable, nullptr, 0, &level);
+}
+
+void ShowError(const std::string& text) { rtl::ShowMessageBox(text, rtl::App().title(), MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+void TMainForm::VerifyBtnClick() {
+    rtl::WaitCursor wait;
+    ResetStatus();
+    const std::string path = TableLocEdit->text();
+    FUtil->ReopenSession();
+    ProgressRegistration progress(*FUtil);
+    int32_t level = 0;
+    if (Verify(*FUtil, path, level) == 0) MessageLB->setText(LevelText(level));
+}
+
+void TMainForm::RebuildBtnClick() { RebuildTable(); }
+
+bool TMainForm::RebuildTable() {
+    rtl::WaitCursor wait;
+    ResetStatus();
+    const std::string path = TableLocEdit->text();
+    // A longer path does not fit the description the library reads.
+    if (!RebuildRequest::PathFits(path)) {
+        ShowError("O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser reconstruída.");
+        return false;
+    }
+    FUtil->ReopenSession();
+    ProgressRegistration progress(*FUtil);
+    int32_t level = 0;
+    engine::CheckStatus(Verify(*FUtil, path, level));
+
+    RebuildRequest::Counts counts;
+    if (TUGetCRTblDescCount(FUtil->Handle, path.c_str(), &counts.fields, &counts.indexes, &counts.security,
+                            &counts.validity, &counts.referential, &counts.optionalParams,
+                            &counts.optionalData) != 0)
+        return false;
+    RebuildRequest request(path, counts);
+    if (TUFillCRTblDesc(FUtil->Handle, request.data(), path.c_str(), nullptr) != 0) {
+        ShowError("Erro no preenchimento da estrutura da tabela");
+        return false;
+    }
+    const bool rebuilt = TURebuildTable(FUtil->Handle, path.c_str(), kDriverType, kBackupTable, kKeyViolationTable,
+                                        kProblemTable, request.data()) == 0;
+    MessageLB->setText(rebuilt ? "Reconstrução concluída com sucesso." : "Não foi possível reconstruir a tabela.");
+    return rebuilt;
+}
+
+bool TMainForm::BatchVerifyTable() {
+    rtl::WaitCursor wait;
+    ResetStatus();
+    const std::string path = TableLocEdit->text();
+    FUtil->ReopenSession();
+    ProgressRegistration progress(*FUtil);
+    int32_t level = 0;
+    if (Verify(*FUtil, path, level) != 0) return false;
+    MessageLB->setText(LevelText(level));
+    return BatchRebuildTable();
+}
+
+bool TMainForm::BatchRebuildTable() {
+    // Paint the verification's text before the rebuild starts.
+    rtl::App().processMessages();
+    return RebuildTable();
+}
+
+}  // namespace app

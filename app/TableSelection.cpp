@@ -1,0 +1,103 @@
+// Choosing the table to work on: by alias and table name, or by file.
+#include <cstring>
+#include <string>
+
+#include "app/MainForm.h"
+#include "app/engine/Engine.h"
+#include "app/engine/EngineStatus.h"
+#include "app/engine/TableUtility.h"
+
+namespace app {
+namespace {
+
+// The desktop-table driver; aliases of other drivers are never listed.
+constexpr const char* kDesktopDriver = "STANDARD";
+
+}  // namespace
+
+void TMainForm::FillAliasList() {
+    AliasCombo->clear();
+    engine::ListHandle list = 0;
+    engine::CheckStatus(engine::OpenAliasList(&list));
+    engine::DatabaseDesc desc{};
+    while (engine::NextAlias(list, &desc) == 0) {
+        if (std::strcmp(desc.driverType, kDesktopDriver) == 0) AliasCombo->add(desc.name);
+    }
+    engine::CheckStatus(engine::CloseList(list));
+}
+
+void TMainForm::ResetStatus() {
+    MessageLB->setText("");
+    for (rtl::ProgressBar* bar : {PBHeader, PBIndexes, PBData, PBRebuild}) bar->setPosition(0);
+}
+
+void TMainForm::ResetTableInfo() {
+    for (rtl::Label* value : {FieldsLB, RecSizeLB, IndexLB, ValidLB, RefLB, RestructLB, AuxPassLB, CodePageLB,
+                              BlockSizeLB, TabLvlLB})
+        value->setText("0");
+}
+
+void TMainForm::ClearTableSelection() {
+    TableLocEdit->setText("");
+    VerifyBtn->setEnabled(false);
+    RebuildBtn->setEnabled(false);
+}
+
+void TMainForm::SetTablePath(const std::string& path) {
+    TableLocEdit->setText(path);
+    VerifyBtn->setEnabled(true);
+    RebuildBtn->setEnabled(true);
+}
+
+void TMainForm::SelectTableFromLists() {
+    const std::string alias = AliasCombo->item(AliasCombo->itemIndex());
+    const std::string table = TableCombo->item(TableCombo->itemIndex());
+    engine::DatabaseDesc desc{};
+    engine::CheckStatus(engine::DescribeAlias(alias.c_str(), &desc));
+    SetTablePath(std::string(desc.physicalDir) + "\\" + table);
+    ResetStatus();
+    ShowTableInfo();
+}
+
+void TMainForm::ShowTableInfo() {
+    if (!FUtil->GetTableProps(TableLocEdit->text())) return;
+    const std::pair<rtl::Label*, unsigned> values[] = {
+        {FieldsLB, tableprops::kFields},
+        {RecSizeLB, tableprops::kRecordSize},
+        {IndexLB, tableprops::kIndexes},
+        {ValidLB, tableprops::kValidityChecks},
+        {RefLB, tableprops::kReferentialChecks},
+        {RestructLB, tableprops::kRestructureVersion},
+        {AuxPassLB, tableprops::kAuxPasswords},
+        {CodePageLB, tableprops::kCodePage},
+        {TabLvlLB, tableprops::kTableLevel},
+        {BlockSizeLB, tableprops::kBlockSize},
+    };
+    for (const auto& [label, offset] : values) label->setText(std::to_string(FUtil->TableProp(offset)));
+}
+
+void TMainForm::AliasComboChange() {
+    TableCombo->clear();
+    const std::string alias = AliasCombo->item(AliasCombo->itemIndex());
+    engine::ListHandle list = 0;
+    engine::CheckStatus(engine::OpenTableList(alias.c_str(), "*.*", true, &list));
+    char name[261] = {};
+    while (engine::NextTable(list, name) == 0) TableCombo->add(name);
+    engine::CheckStatus(engine::CloseList(list));
+    ResetStatus();
+    ResetTableInfo();
+    ClearTableSelection();
+}
+
+void TMainForm::TableComboChange() { SelectTableFromLists(); }
+
+void TMainForm::ByDirectBtnClick() {
+    if (!OpenDialog1.execute()) return;
+    SetTablePath(OpenDialog1.fileName());
+    AliasCombo->setItemIndex(-1);
+    TableCombo->clear();
+    ResetStatus();
+    ShowTableInfo();
+}
+
+}  // namespace app

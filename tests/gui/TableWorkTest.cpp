@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiDriver.h"
+
+namespace {
+
+using guitest::Program;
+
+const std::string kWork = "C:\\mendora-test";
+const std::string kTables = kWork + "\\tables";
+const std::string kAliases = kWork + "\\aliases.ini";
+
+const char* const kLevel0 = "Verificação concluída. A tabela não contém erros.";
+const char* const kLevel1 = "Verificação concluída. Recomenda-se reconstruir a tabela.";
+const char* const kRebuilt = "Reconstrução concluída com sucesso.";
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Copies every file of a fixture table's family (NAME.*) into the tables folder.
+void CopyFamily(const std::string& fixtureFolder, const std::string& table) {
+    const std::string from = guitest::WindowsPath(std::string(FIXTURES_DIR) + "/" + fixtureFolder);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((from + "\\" + table + ".*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << table;
+    do {
+        const std::string target = kTables + "\\" + entry.cFileName;
+        ASSERT_TRUE(CopyFileA((from + "\\" + entry.cFileName).c_str(), target.c_str(), FALSE));
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
+
+// Facts read straight from a table's header, apart from the engine.
+struct HeaderFacts {
+    unsigned recordSize, fields, blockSize, records;
+};
+HeaderFacts ReadHeader(const std::string& path) {
+    const std::vector<uint8_t> b = ReadFileBytes(path);
+    if (b.size() < 0x60) return {};
+    return {U16(b, 0x00), U16(b, 0x21), b[0x05] * 1024u, U32(b, 0x06)};
+}
+
+class TableWork : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RemoveTree(kWork);
+        ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(kTables.c_str(), nullptr));
+        CopyFamily("db", "CUSTOMER");
+        CopyFamily("db", "AREACODE");
+        CopyFamily("db", "ORDERS");
+        std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables
+                                << "\r\nType=STANDARD\r\n[Alias SERVIDOR]\r\nPath=127.0.0.1:C:\\DADOS\\X.BD\r\n"
+                                   "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath=" << kWork << "\r\nType=STANDARD\r\n";
+        SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
+        mendora = std::make_unique<Program>(MENDORA_EXE);
+        window = mendora->waitForWindow("TMainForm", "lbl1");
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        if (mendora && mendora->running()) {
+            guitest::Close(window);
+            EXPECT_TRUE(mendora->waitForExit());
+        }
+        mendora.reset();
+        SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
+        RemoveTree(kWork);
+    }
+
+    HWND control(const char* name) const { return guitest::FindByName(window, name); }
+    std::string text(const char* name) const { return guitest::Text(control(name)); }
+    bool waitForText(const char* name, const std::string& expected, DWORD timeoutMs = 20000) const {
+        return guitest::WaitUntil([&] { return text(name) == expected; }, timeoutMs);
+    }
+    int barPosition(const char* name) const {
+        return static_cast<int>(SendMessageA(control(name), PBM_GETPOS, 0, 0));
+    }
+    void chooseTable(const std::string& table) {
+        guitest::SelectComboItem(control("AliasCombo"), 0);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return !guitest::ComboItems(control("TableCombo")).empty(); }, 10000));
+        const std::vector<std::string> tables = guitest::ComboItems(control("TableCombo"));
+        int index = -1;
+        for (size_t i = 0; i < tables.size(); ++i)
+            if (tables[i] == table) index = static_cast<int>(i);
+        ASSERT_GE(index, 0) << table;
+        guitest::SelectComboItem(control("TableCombo"), index);
+        ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\" + table));
+    }
+
+    std::unique_ptr<Program> mendora;
+    HWND window = nullptr;
+};
+
+TEST_F(TableWork, OnlyDesktopAliasesAreListedInTheirOrder) {
+    EXPECT_EQ(guitest::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO"}));
+    EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(TableWork, PickingAnAliasListsItsTablesAndClearsTheChoice) {
+    chooseTable("CUSTOMER.DB");
+    guitest::SelectComboItem(control("AliasCombo"), 0);
+    ASSERT_TRUE(waitForText("TableLocEdit", ""));
+    EXPECT_EQ(guitest::ComboItems(control("TableCombo")),
+              (std::vector<std::string>{"AREACODE.DB", "CUSTOMER.DB", "ORDERS.DB"}));
+    EXPECT_FALSE(guitest::Enabled(control("VerifyBtn")));
+    EXPECT_FALSE(guitest::Enabled(control("RebuildBtn")));
+    for (const char* value : {"FieldsLB", "RecSizeLB", "IndexLB", "BlockSizeLB", "TabLvlLB"}) EXPECT_EQ(text(value), "0");
+
+    guitest::SelectComboItem(control("AliasCombo"), 1);  // a folder without tables
+    ASSERT_TRUE(guitest::WaitUntil([&] { return guitest::ComboItems(control("TableCombo")).empty(); }, 5000));
+}
+
+TEST_F(TableWork, PickingATableShowsItsPathAndFacts) {
+    chooseTable("CUSTOMER.DB");
+    EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));
+    EXPECT_TRUE(guitest::Enabled(control("RebuildBtn")));
+    const HeaderFacts facts = ReadHeader(kTables + "\\CUSTOMER.DB");
+    EXPECT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
+    EXPECT_EQ(text("RecSizeLB"), std::to_string(facts.recordSize));
+    EXPECT_EQ(text("BlockSizeLB"), std::to_string(facts.blockSize));
+    EXPECT_NE(text("IndexLB"), "0");  // a primary index and a secondary one
+}
+
+TEST_F(TableWork, VerifyingAHealthyTableShowsLevelZeroAndEveryPhase) {
+    chooseTable("AREACODE.DB");
+    guitest::Click(control("VerifyBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
+    EXPECT_EQ(barPosition("PBHeader"), 100);
+    EXPECT_EQ(barPosition("PBIndexes"), 100);
+    EXPECT_EQ(barPosition("PBData"), 100);
+    EXPECT_EQ(barPosition("PBRebuild"), 0);
+}
+
+TEST_F(TableWork, RebuildingKeepsEveryRecordAndLeavesAHealthyTable) {
+    const HeaderFacts before = ReadHeader(kTables + "\\CUSTOMER.DB");
+    chooseTable("CUSTOMER.DB");
+    guitest::Click(control("RebuildBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
+    EXPECT_EQ(barPosition("PBRebuild"), 100);
+    EXPECT_EQ(ReadHeader(kTables + "\\CUSTOMER.DB").records, before.records);
+
+    guitest::Click(control("VerifyBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
+}
+
+TEST_F(TableWork, DamagedTableIsReportedThenRepaired) {
+    // A record count that disagrees with the blocks.
+    std::vector<uint8_t> bytes = ReadFileBytes(kTables + "\\ORDERS.DB");
+    const uint32_t records = U32(bytes, 0x06);
+    bytes[0x06] = static_cast<uint8_t>(records + 7);
+    std::ofstream(kTables + "\\ORDERS.DB", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+    chooseTable("ORDERS.DB");
+    guitest::Click(control("VerifyBtn"));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !text("MessageLB").empty(); }, 20000));
+    EXPECT_NE(text("MessageLB"), kLevel0);
+
+    guitest::Click(control("RebuildBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
+    EXPECT_EQ(ReadHeader(kTables + "\\ORDERS.DB").records, records);
+    guitest::Click(control("VerifyBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
+}
+
+// Chooses a file through "Por diretório " as a user types its name.
+void ChooseFile(const Program& mendora, HWND window, const std::string& path) {
+    guitest::Click(guitest::FindByName(window, "ByDirectBtn"));
+    HWND dialog = mendora.waitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND name = guitest::FindById(dialog, 0x480);  // the file-name box of the old-style dialog
+    ASSERT_NE(name, nullptr);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+}
+
+TEST_F(TableWork, ChoosingAFileClearsTheListsAndShowsItsFacts) {
+    chooseTable("CUSTOMER.DB");
+    ChooseFile(*mendora, window, kTables + "\\AREACODE.DB");
+    ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\AREACODE.DB"));
+    EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_TRUE(guitest::ComboItems(control("TableCombo")).empty());
+    EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));
+    const HeaderFacts facts = ReadHeader(kTables + "\\AREACODE.DB");
+    EXPECT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
+    EXPECT_EQ(text("RecSizeLB"), std::to_string(facts.recordSize));
+}
+
+TEST_F(TableWork, CancellingTheFileDialogChangesNothing) {
+    chooseTable("CUSTOMER.DB");
+    guitest::Click(control("ByDirectBtn"));
+    HWND dialog = mendora->waitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_EQ(text("TableLocEdit"), kTables + "\\CUSTOMER.DB");
+    EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(TableWork, AFileThatIsNoTableCannotBeRebuiltAndSaysNothing) {
+    std::ofstream(kTables + "\\LIXO.DB", std::ios::binary) << std::string(3000, 'x');
+    ChooseFile(*mendora, window, kTables + "\\LIXO.DB");
+    ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\LIXO.DB"));
+    guitest::Click(control("RebuildBtn"));
+    // The verification inside the rebuild works; the count fails: no message, no box.
+    Sleep(1500);
+    EXPECT_EQ(mendora->waitForDialog(500), nullptr);
+    EXPECT_EQ(text("MessageLB"), "");
+    EXPECT_EQ(barPosition("PBRebuild"), 0);
+}
+
+TEST_F(TableWork, APathTooLongForTheRebuildIsRefusedClearly) {
+    const std::string longPath = "C:\\" + std::string(250, 'p') + "\\TABELA.DB";
+    SendMessageA(control("TableLocEdit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));
+    EnableWindow(control("RebuildBtn"), TRUE);
+    guitest::Click(control("RebuildBtn"));
+    HWND box = mendora->waitForDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(guitest::FindByText(box, "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
+                                       "reconstruída."),
+              nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
