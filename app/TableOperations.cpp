@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "app/RebuildRequest.h"
+#include "app/VerificationLevelText.h"
 #include "app/engine/EngineStatus.h"
 #include "app/engine/TableUtility.h"
 #include "rtl/Application.h"
@@ -17,16 +18,6 @@ constexpr const char* kVerifyErrorTable = "VERIFY.DB";
 constexpr const char* kBackupTable = "Backup.Db";
 constexpr const char* kKeyViolationTable = "KEYVIOL.DB";
 constexpr const char* kProblemTable = "PROBLEM.DB";
-
-const char* LevelText(int32_t level) {
-    switch (level) {
-        case 0: return "Verificação concluída. A tabela não contém erros.";
-        case 2: return "Não foi possível completar a verificação. Favor reconstruir a tabela.";
-        case 3: return "Erro. A tabela tem que ser reconstruída manualmente.";
-        case 4: return "Verificação concluída. Impossível reconstruir a tabela.";
-        default: return "Verificação concluída. Recomenda-se reconstruir a tabela.";
-    }
-}
 
 uint16_t Verify(TBDEUtil& util, const std::string& path, int32_t& level) {
     level = 0;
@@ -44,7 +35,7 @@ void TMainForm::VerifyBtnClick() {
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
     int32_t level = 0;
-    if (Verify(*FUtil, path, level) == 0) MessageLB->setText(LevelText(level));
+    if (Verify(*FUtil, path, level) == 0) MessageLB->setText(VerificationLevelText(level));
 }
 
 void TMainForm::RebuildBtnClick() { RebuildTable(); }
@@ -87,7 +78,7 @@ bool TMainForm::BatchVerifyTable() {
     ProgressRegistration progress(*FUtil);
     int32_t level = 0;
     if (Verify(*FUtil, path, level) != 0) return false;
-    MessageLB->setText(LevelText(level));
+    MessageLB->setText(VerificationLevelText(level));
     return BatchRebuildTable();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +68,31 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | sta
 
 // Facts read straight from a table's header, apart from the engine.
 struct HeaderFacts {
-    unsigned recordSize, fields, blockSize, records;
+    unsigned recordSize, fields, blockSize, records, restructureVersion, auxPasswords, codePage, level;
 };
 HeaderFacts ReadHeader(const std::string& path) {
     const std::vector<uint8_t> b = ReadFileBytes(path);
-    if (b.size() < 0x60) return {};
-    return {U16(b, 0x00), U16(b, 0x21), b[0x05] * 1024u, U32(b, 0x06)};
+    if (b.size() < 0x80) return {};
+    const uint8_t version = b[0x39];
+    const unsigned level = version <= 4 ? 3 : version <= 9 ? 4 : version <= 11 ? 5 : 7;
+    return {U16(b, 0x00), U16(b, 0x21), b[0x05] * 1024u, U32(b, 0x06), b[0x2E], b[0x3D],
+            level >= 4 ? U16(b, 0x6A) : 0u, level};
+}
+
+// The ten fact labels as the table's header gives them (indexes and checks
+// as the family's files give them).
+void ExpectFacts(const std::function<std::string(const char*)>& text, const HeaderFacts& facts, unsigned indexes,
+                 unsigned validity, unsigned referential) {
+    EXPECT_EQ(text("FieldsLB"), std::to_string(facts.fields));
+    EXPECT_EQ(text("RecSizeLB"), std::to_string(facts.recordSize));
+    EXPECT_EQ(text("IndexLB"), std::to_string(indexes));
+    EXPECT_EQ(text("ValidLB"), std::to_string(validity));
+    EXPECT_EQ(text("RefLB"), std::to_string(referential));
+    EXPECT_EQ(text("RestructLB"), std::to_string(facts.restructureVersion));
+    EXPECT_EQ(text("AuxPassLB"), std::to_string(facts.auxPasswords));
+    EXPECT_EQ(text("CodePageLB"), std::to_string(facts.codePage));
+    EXPECT_EQ(text("BlockSizeLB"), std::to_string(facts.blockSize));
+    EXPECT_EQ(text("TabLvlLB"), std::to_string(facts.level));
 }
 
 class TableWork : public ::testing::Test {
@@ -150,16 +170,16 @@ TEST_F(TableWork, PickingATableShowsItsPathAndFacts) {
     EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));
     EXPECT_TRUE(guitest::Enabled(control("RebuildBtn")));
     const HeaderFacts facts = ReadHeader(kTables + "\\CUSTOMER.DB");
-    EXPECT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
-    EXPECT_EQ(text("RecSizeLB"), std::to_string(facts.recordSize));
-    EXPECT_EQ(text("BlockSizeLB"), std::to_string(facts.blockSize));
-    EXPECT_NE(text("IndexLB"), "0");  // a primary index and a secondary one
+    ASSERT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
+    // CUSTOMER: its .PX and one secondary index (.X06), no .VAL.
+    ExpectFacts([&](const char* name) { return text(name); }, facts, 2, 0, 0);
 }
 
 TEST_F(TableWork, VerifyingAHealthyTableShowsLevelZeroAndEveryPhase) {
     chooseTable("AREACODE.DB");
     guitest::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
+    guitest::Screenshot(window, guitest::WindowsPath(SCREENSHOT_DIR "/after-verification.png"));
     EXPECT_EQ(barPosition("PBHeader"), 100);
     EXPECT_EQ(barPosition("PBIndexes"), 100);
     EXPECT_EQ(barPosition("PBData"), 100);
@@ -171,6 +191,7 @@ TEST_F(TableWork, RebuildingKeepsEveryRecordAndLeavesAHealthyTable) {
     chooseTable("CUSTOMER.DB");
     guitest::Click(control("RebuildBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
+    guitest::Screenshot(window, guitest::WindowsPath(SCREENSHOT_DIR "/after-rebuild.png"));
     EXPECT_EQ(barPosition("PBRebuild"), 100);
     EXPECT_EQ(ReadHeader(kTables + "\\CUSTOMER.DB").records, before.records);
 
@@ -187,8 +208,7 @@ TEST_F(TableWork, DamagedTableIsReportedThenRepaired) {
                                                                   static_cast<std::streamsize>(bytes.size()));
     chooseTable("ORDERS.DB");
     guitest::Click(control("VerifyBtn"));
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !text("MessageLB").empty(); }, 20000));
-    EXPECT_NE(text("MessageLB"), kLevel0);
+    ASSERT_TRUE(waitForText("MessageLB", kLevel1)) << text("MessageLB");
 
     guitest::Click(control("RebuildBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
@@ -232,10 +252,18 @@ TEST_F(TableWork, CancellingTheFileDialogChangesNothing) {
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), 0);
 }
 
-TEST_F(TableWork, AFileThatIsNoTableCannotBeRebuiltAndSaysNothing) {
+TEST_F(TableWork, AFileThatIsNoTableKeepsTheFactsAndCannotBeRebuilt) {
     std::ofstream(kTables + "\\LIXO.DB", std::ios::binary) << std::string(3000, 'x');
+    chooseTable("CUSTOMER.DB");
+    const HeaderFacts customer = ReadHeader(kTables + "\\CUSTOMER.DB");
+    ASSERT_TRUE(waitForText("FieldsLB", std::to_string(customer.fields)));
     ChooseFile(*mendora, window, kTables + "\\LIXO.DB");
     ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\LIXO.DB"));
+    ExpectFacts([&](const char* name) { return text(name); }, customer, 2, 0, 0);
+
+    guitest::Click(control("VerifyBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", "Verificação concluída. Impossível reconstruir a tabela."))
+        << text("MessageLB");
     guitest::Click(control("RebuildBtn"));
     // The verification inside the rebuild works; the count fails: no message, no box.
     Sleep(1500);
