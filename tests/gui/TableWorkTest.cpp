@@ -286,3 +286,24 @@ TEST_F(TableWork, APathTooLongForTheRebuildIsRefusedClearly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUp, AnUnreadableAliasConfigurationEndsStartUpWithTheEngineError) {
+    RemoveTree(kWork);
+    ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
+    std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nisto não é uma linha válida\r\n";
+    SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
+    Program mendora(MENDORA_EXE);
+    HWND box = mendora.waitForDialog();
+    SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(guitest::FindByText(box, "Arquivo de configuração de aliases ilegível."), nullptr);
+    EXPECT_EQ(guitest::FindTopLevel(mendora.pid(), "TMainForm"), nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(mendora.waitForExit());
+    EXPECT_EQ(mendora.exitCode(), 1u);
+    RemoveTree(kWork);
+}
+
+}  // namespace
