@@ -64,6 +64,8 @@ TEST(InstructionLength, EncodingsOfEveryOperandKind) {
         {"vpshufb ymm0,ymm1,ymm2 (VEX 3)", Bytes({0xC4, 0xE2, 0x75, 0x00, 0xC2}), 5},
         {"les eax,[ecx] (not VEX)", Bytes({0xC4, 0x01}), 2},
         {"vzeroupper", Bytes({0xC5, 0xF8, 0x77}), 3},
+        {"mov ebp,cr0 (mode bits ignored)", Bytes({0x0F, 0x20, 0x05}), 3},
+        {"mov dr7,eax", Bytes({0x0F, 0x23, 0xF8}), 3},
         {"rep xcrypt-ecb", Bytes({0xF3, 0x0F, 0xA7, 0xC8}), 4},
         {"xstore-rng", Bytes({0x0F, 0xA7, 0xC0}), 3},
         {"fld qword [eax]", Bytes({0xDD, 0x00}), 2},

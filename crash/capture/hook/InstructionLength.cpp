@@ -190,8 +190,11 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
     }
     if (operands == kUnknown) return false;
 
+    // Moves to and from control and debug registers read a register whatever
+    // the ModRM byte's mode says.
+    const bool registerOnly = shape.twoByte && shape.opcode2 >= 0x20 && shape.opcode2 <= 0x23;
     if (operands & kModRM) {
-        const size_t length = ModRMLength(code + p, available - p, address16);
+        const size_t length = registerOnly ? (p < available ? 1 : 0) : ModRMLength(code + p, available - p, address16);
         if (!length) return false;
         // TEST in groups F6/F7 is the only member with an immediate.
         if ((op == 0xF6 || op == 0xF7) && !shape.twoByte && ((code[p] >> 3) & 7) < 2)
