@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "rtl/Application.h"
 
 namespace {
 
@@ -73,6 +76,31 @@ TEST(LIFECYCLE_SUITE, StartsBeforeAndEndsAfterTheApplicationsUnits) {
     EXPECT_EQ(faultra::HookingLayer::Current(), nullptr);
     EXPECT_FALSE(faultra::MemoryReserve::Held());
     EXPECT_EQ(faultra::ThreadRegistry(), nullptr);
+}
+
+void StandIn() {}
+
+TEST(LIFECYCLE_SUITE, WellKnownRoutinesAreDetouredThroughTheModuleData) {
+    // Routine 1 is the application's exception box; linking it in puts it in
+    // the routine table.
+    volatile auto showException = &rtl::Application::showException;
+    (void)showException;
+    faultra::DetourList detours;
+    void* trampoline = detours.detourWellKnown(1, reinterpret_cast<void*>(&StandIn));
+    if (!CARRIES_RUNTIME_DATA) {
+        EXPECT_EQ(trampoline, nullptr);
+        EXPECT_TRUE(detours.records().empty());
+        return;
+    }
+    ASSERT_NE(trampoline, nullptr);
+    const auto* routine = static_cast<const uint8_t*>(faultra::FindWellKnownRoutine(1));
+    ASSERT_EQ(routine[0], 0xE9);
+    int32_t displacement;
+    std::memcpy(&displacement, routine + 1, 4);
+    EXPECT_EQ(routine + 5 + displacement, reinterpret_cast<const uint8_t*>(&StandIn));
+    EXPECT_EQ(detours.detourWellKnown(200, reinterpret_cast<void*>(&StandIn)), nullptr);  // not in the table
+    EXPECT_TRUE(detours.undo(trampoline));
+    EXPECT_NE(routine[0], 0xE9);
 }
 
 }  // namespace

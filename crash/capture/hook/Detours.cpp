@@ -6,6 +6,7 @@
 #include "crash/capture/hook/HookErrors.h"
 #include "crash/capture/hook/InstructionLength.h"
 #include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/config/ModuleData.h"
 
 namespace faultra {
 namespace {
@@ -127,6 +128,12 @@ void* DetourList::detourByExport(void* address, const char* moduleName, const ch
     }
     if (!address || !replacement) return address;
     return detour(address, replacement, std::string(moduleName ? moduleName : "") + "." + (exportName ? exportName : ""));
+}
+
+void* DetourList::detourWellKnown(uint8_t routineId, void* replacement) {
+    void* routine = FindWellKnownRoutine(routineId);
+    if (!routine) return nullptr;
+    return detour(routine, replacement, "SymbolID = " + std::to_string(routineId));
 }
 
 bool DetourList::undo(void* routineOrTrampoline) {

@@ -33,6 +33,10 @@ public:
     // address is given. Without a replacement only the address is returned.
     void* detourByExport(void* address, const char* moduleName, const char* exportName, void* replacement);
 
+    // Detours a well-known routine of the module data ("SymbolID = n" in
+    // messages); null when the module data do not have it.
+    void* detourWellKnown(uint8_t routineId, void* replacement);
+
     // Writes the saved bytes back; `routineOrTrampoline` names the detour.
     bool undo(void* routineOrTrampoline);
     // Undoes every detour, the last recorded first.
