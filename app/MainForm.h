@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/BDEUtil.h"
@@ -89,6 +90,10 @@ private:
     // The rebuild steps shared by the button and the batch run; true when
     // the library rebuilt the table.
     bool RebuildTable();
+    // Verifies the table in TableLocEdit and shows its level; `afterwards`
+    // runs while the wait cursor and the progress callback are still in
+    // place. False when the verification itself failed.
+    bool VerifyTable(const std::function<bool()>& afterwards);
 
     // A failing marker is reported once; activations that find it still
     // failing (every close of that report reactivates the window) stay quiet.

@@ -28,14 +28,20 @@ void ShowError(const std::string& text) { rtl::ShowMessageBox(text, rtl::App().t
 
 }  // namespace
 
-void TMainForm::VerifyBtnClick() {
+bool TMainForm::VerifyTable(const std::function<bool()>& afterwards) {
     rtl::WaitCursor wait;
     ResetStatus();
     const std::string path = TableLocEdit->text();
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
     int32_t level = 0;
-    if (Verify(*FUtil, path, level) == 0) MessageLB->setText(VerificationLevelText(level));
+    if (Verify(*FUtil, path, level) != 0) return false;
+    MessageLB->setText(VerificationLevelText(level));
+    return afterwards();
+}
+
+void TMainForm::VerifyBtnClick() {
+    VerifyTable([] { return true; });
 }
 
 void TMainForm::RebuildBtnClick() { RebuildTable(); }
@@ -71,15 +77,7 @@ bool TMainForm::RebuildTable() {
 }
 
 bool TMainForm::BatchVerifyTable() {
-    rtl::WaitCursor wait;
-    ResetStatus();
-    const std::string path = TableLocEdit->text();
-    FUtil->ReopenSession();
-    ProgressRegistration progress(*FUtil);
-    int32_t level = 0;
-    if (Verify(*FUtil, path, level) != 0) return false;
-    MessageLB->setText(VerificationLevelText(level));
-    return BatchRebuildTable();
+    return VerifyTable([this] { return BatchRebuildTable(); });
 }
 
 bool TMainForm::BatchRebuildTable() {
