@@ -4,7 +4,7 @@
 
 #include "app/engine/sql/SqlConnectionSettings.h"
 
-// Settings for the private servers that tests/sql/firebird-server.sh starts:
+// Settings for the private servers that scripts/firebird-server.sh starts:
 // "mixed" takes the legacy and the SRP login and lets the client choose wire
 // encryption; "default" is configured as an untouched server (SRP only,
 // encryption required); "legacy" keeps only the legacy login.

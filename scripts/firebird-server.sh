@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# A private Firebird 3 server for the SQL client tests, on 127.0.0.1 and a
-# free port, with its own configuration, user store, lock folder and database.
-#   firebird-server.sh start DIR AUTH_SERVER WIRE_CRYPT PASSWORD
+# A private Firebird 3 server on 127.0.0.1 with its own configuration, user
+# store, lock folder and database, for the tests and the demo.
+#   firebird-server.sh start DIR AUTH_SERVER WIRE_CRYPT PASSWORD [options]
+#     --schema FILE   SQL run on the new database (default: none)
+#     --port N        listen on N (default: a free port)
+#     --alias NAME    the database is also reachable as NAME, e.g. the
+#                     Windows path clients ask for
 #   firebird-server.sh stop DIR
 # DIR receives: port, pid, password, database (the database file's path).
 set -euo pipefail
@@ -30,6 +34,17 @@ free_port() {
 
 start() {
   local auth="$3" crypt="$4" password="$5"
+  shift 5
+  local schema="" port="" alias=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --schema) schema="$2" ;;
+      --port) port="$2" ;;
+      --alias) alias="$2" ;;
+      *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift 2
+  done
   [ -x /usr/sbin/firebird ] || { echo "firebird3.0-server is not installed" >&2; exit 1; }
   stop
   rm -rf "$dir"
@@ -40,8 +55,12 @@ start() {
     ln -s "$lib/$item" "$dir/$item"
   done
   cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
-  local port
-  port="$(free_port)"
+  if [ -z "$port" ]; then
+    port="$(free_port)"
+  elif [ -n "$(ss -ltnH "sport = :$port")" ]; then
+    echo "port $port is in use" >&2
+    exit 1
+  fi
   cat >"$dir/firebird.conf" <<CONF
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
@@ -50,7 +69,8 @@ UserManager = Srp, Legacy_UserManager
 WireCrypt = $crypt
 SecurityDatabase = $dir/security3.fdb
 CONF
-  : >"$dir/databases.conf"
+  # The server reads its aliases once, at start.
+  if [ -n "$alias" ]; then echo "$alias = $dir/test.fdb" >"$dir/databases.conf"; else : >"$dir/databases.conf"; fi
   export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
   # Users and the database are made through the embedded engine while no
   # server runs, so no password is needed yet.
@@ -64,19 +84,11 @@ SQL
   # folder: the database keeps the built-in ones.
   isql-fb -q -b -user SYSDBA <<SQL >>"$dir/setup.out" 2>&1
 CREATE DATABASE '$dir/test.fdb';
-CREATE TABLE CLIENTES (
-  ID_EMPRESA INTEGER NOT NULL,
-  CODIGO CHAR(6) NOT NULL,
-  NOME VARCHAR(40),
-  CIDADE CHAR(20),
-  PRIMARY KEY (ID_EMPRESA, CODIGO));
-INSERT INTO CLIENTES VALUES (1, '000001', 'Farmacia Sao Joao', 'Campinas');
-INSERT INTO CLIENTES VALUES (1, '000002', 'Drogaria Popular', NULL);
-INSERT INTO CLIENTES VALUES (2, '000001', '', 'Santos');
-CREATE TABLE SEM_CHAVE (DESCRICAO VARCHAR(10));
-CREATE TABLE TEXTOS (TEXTO VARCHAR(20));
 COMMIT;
 SQL
+  if [ -n "$schema" ]; then
+    isql-fb -q -b -user SYSDBA "$dir/test.fdb" -i "$schema" >>"$dir/setup.out" 2>&1
+  fi
   echo "$port" >"$dir/port"
   echo "$password" >"$dir/password"
   echo "$dir/test.fdb" >"$dir/database"
