@@ -2,6 +2,7 @@
 
 #include "app/DataModule1.h"
 #include "app/MainForm.h"
+#include "app/UnattendedRun.h"
 #include "rtl/Application.h"
 #include "rtl/forms/GraphicsUnit.h"
 #include "rtl/UnitTable.h"
@@ -15,16 +16,20 @@ const rtl::Unit kProgramUnits[] = {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const bool unattended = app::UnattendedSwitchGiven(std::vector<std::string>(__argv + 1, __argv + __argc));
+    if (unattended) app::SendBoxesToStandardError();
+    int status = 0;
     try {
-        rtl::RunWithUnits(kProgramUnits, [] {
+        rtl::RunWithUnits(kProgramUnits, [&] {
             rtl::App().initialize();
             rtl::App().createForm(app::MainForm);
             rtl::App().createForm(app::DM1);
+            if (unattended) status = app::RunUnattended();
             rtl::App().run();
         });
     } catch (...) {
         rtl::App().showException(std::current_exception());
-        return 1;
+        return unattended ? 2 : 1;
     }
-    return 0;
+    return status;
 }

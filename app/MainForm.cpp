@@ -3,6 +3,7 @@
 #include "app/SiblingProtocol.h"
 #include "app/engine/Engine.h"
 #include "app/engine/EngineStatus.h"
+#include "rtl/Application.h"
 #include "rtl/Exceptions.h"
 
 namespace app {
@@ -143,6 +144,19 @@ void TMainForm::FormActivate() {
             markerFailureReported_ = true;
             throw;
         }
+    }
+    // Once: the boxes of the run itself reactivate the window.
+    if (batchStarted_) return;
+    batchStarted_ = true;
+    RunTableCheck(true, true, true);
+}
+
+void TMainForm::RunUnattended() {
+    try {
+        show();
+        if (!batchStarted_) FormActivate();
+    } catch (...) {
+        rtl::HandleException(this);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "app/BatchReport.h"
+
 #include "app/BDEUtil.h"
 #include "rtl/forms/Button.h"
 #include "rtl/forms/ComboBox.h"
@@ -76,6 +78,21 @@ public:
     void TableComboChange();
     void ByDirectBtnClick();
 
+    // The batch run over the pharmacy's aliases, each switched on or off.
+    void RunTableCheck(bool orventa, bool orvdados, bool orvinter);
+    void CheckAliasTables(const std::string& alias);
+    // False when the alias is not configured: the run skips it.
+    bool SelectBatchAlias(const std::string& alias);
+    // The report's rows while a run is under way, else null.
+    BatchReport* ReportLines = nullptr;
+
+    // How the last batch run ended.
+    enum class BatchRun { NotRun, Cancelled, Interrupted, ReportNotSaved, Completed };
+    BatchRun lastRun() const { return lastRun_; }
+    // The activation's work (sibling check, then the batch run once) for a
+    // run that nobody watches, in case the window never becomes active.
+    void RunUnattended();
+
 private:
     void FormCreate();
     void FormDestroy();
@@ -94,6 +111,12 @@ private:
     // runs while the wait cursor and the progress callback are still in
     // place. False when the verification itself failed.
     bool VerifyTable(const std::function<bool()>& afterwards);
+    void setMemoHeight(int height);
+    class SelectionLock;
+
+    BatchRun lastRun_ = BatchRun::NotRun;
+    bool batchStarted_ = false;
+    bool batchRunning_ = false;
 
     // A failing marker is reported once; activations that find it still
     // failing (every close of that report reactivates the window) stay quiet.
@@ -101,6 +124,8 @@ private:
 };
 
 extern TMainForm* MainForm;
+// True at the start of each batch run, false once a table fails.
+extern bool AllTablesOk;
 // The synchroniser's window existed at the last activation.
 extern bool SiblingWasRunning;
 

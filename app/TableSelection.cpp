@@ -45,8 +45,8 @@ void TMainForm::ClearTableSelection() {
 
 void TMainForm::SetTablePath(const std::string& path) {
     TableLocEdit->setText(path);
-    VerifyBtn->setEnabled(true);
-    RebuildBtn->setEnabled(true);
+    VerifyBtn->setEnabled(!batchRunning_);
+    RebuildBtn->setEnabled(!batchRunning_);
 }
 
 void TMainForm::SelectTableFromLists() {

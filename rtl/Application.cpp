@@ -9,9 +9,7 @@ namespace rtl {
 namespace {
 
 std::string ModuleBaseName() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string name(path, length);
+    std::string name = App().exeName();
     name = name.substr(name.find_last_of("\\/") + 1);
     return name.substr(0, name.find_last_of('.'));
 }
@@ -23,6 +21,12 @@ Application& App() {
     return application;
 }
 
+std::string Application::exeName() const {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
 void HandleException(Component* sender) { App().handleException(sender); }
 
 void Application::initialize() {
@@ -32,7 +36,8 @@ void Application::initialize() {
 }
 
 void Application::run() {
-    if (mainForm_) mainForm_->show();
+    // A program that ended before its loop does not show its window again.
+    if (mainForm_ && !terminated_) mainForm_->show();
     MSG message;
     while (!terminated_ && GetMessageA(&message, nullptr, 0, 0) > 0) handleMessage(message);
     terminated_ = true;

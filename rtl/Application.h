@@ -40,6 +40,8 @@ public:
     bool terminated() const { return terminated_; }
 
     Form* mainForm() const { return mainForm_; }
+    // The full path of the program's executable.
+    std::string exeName() const;
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "GuiDriver.h"
 
 namespace {
@@ -16,7 +18,16 @@ struct ControlCase {
     RECT bounds;  // left, top, width, height; height 0 = not fixed by the layout
     const char* text;
     bool enabled;
+    bool visible = true;
 };
+
+// What the first activation's batch run leaves: here no alias of the
+// pharmacy is configured, so every one is skipped.
+const std::string kRule(60, '-');
+const std::string kLogAfterRun = "                       Acompanhamento\r\n" + kRule + "\r\n" + std::string(26, ' ') +
+                                 "\r\n=>Alias ORVENTA não encontrado!\r\n=>Alias ORVDADOS não encontrado!\r\n"
+                                 "=>Alias ORVINTER não encontrado!\r\n=> Nenhum erro foi encontrado!\r\n" +
+                                 kRule + "\r\n                   Procedimento concluído!\r\n";
 
 const ControlCase kControls[] = {
     {"ExitBtn", "MainForm", "TButton", {8, 376, 75, 25}, "Sair", true},
@@ -35,9 +46,11 @@ const ControlCase kControls[] = {
     {"PBData", "GroupBox3", "TProgressBar", {74, 68, 346, 16}, "", true},
     {"PBRebuild", "GroupBox3", "TProgressBar", {74, 92, 346, 16}, "", true},
     {"MessageLB", "GroupBox3", "TLabel", {68, 116, 349, 13}, "", true},
-    {"Memo1", "MainForm", "TMemo", {453, 4, 247, 182}, "", true},
-    {"pnl1", "MainForm", "TPanel", {453, 187, 248, 182}, "", true},
-    {"Gauge1", "pnl1", "TGauge", {40, 8, 177, 145}, "", true},
+    // The log takes the whole column once the run is over; the gauge's panel
+    // is hidden.
+    {"Memo1", "MainForm", "TMemo", {453, 4, 247, 365}, nullptr, true},
+    {"pnl1", "MainForm", "TPanel", {453, 187, 248, 182}, "", true, false},
+    {"Gauge1", "pnl1", "TGauge", {40, 8, 177, 145}, "", true, false},
 };
 
 // Auto-sized labels: placed by their left edge, or by their right edge when
@@ -87,8 +100,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         mendora = std::make_unique<Program>(MENDORA_EXE);
-        window = mendora->waitForWindow("TMainForm", "lbl1");
+        window = mendora->waitForWindow("TMainForm", "Memo1");
         ASSERT_NE(window, nullptr) << "the main window did not appear";
+        ASSERT_TRUE(guitest::WaitUntil([&] { return guitest::Text(control("Memo1")) == kLogAfterRun; }, 20000))
+            << guitest::Text(control("Memo1"));
     }
     void TearDown() override {
         if (window) guitest::Close(window);
@@ -134,9 +149,9 @@ TEST_F(MainWindow, EveryControlAtItsPlaceWithItsTextAndState) {
         if (c.bounds.bottom) {
             EXPECT_EQ(b.bottom, c.bounds.bottom);
         }
-        EXPECT_EQ(guitest::Text(w), c.text);
+        EXPECT_EQ(guitest::Text(w), c.text ? std::string(c.text) : kLogAfterRun);
         EXPECT_EQ(guitest::Enabled(w), c.enabled);
-        EXPECT_TRUE(guitest::Visible(w));
+        EXPECT_EQ(guitest::Visible(w), c.visible);
     }
 }
 
@@ -185,15 +200,12 @@ TEST_F(MainWindow, ColoursOnScreen) {
     const COLORREF navy = RGB(0, 0, 128);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(guitest::PixelSettlingTo(window, 451, 200, teal), teal);       // between the panel and the memo
-    EXPECT_EQ(guitest::PixelSettlingTo(window, 700, 390, teal), teal);       // below the gauge's panel
+    EXPECT_EQ(guitest::PixelSettlingTo(window, 700, 390, teal), teal);       // below the log
+    // The log over the whole column, where the gauge's panel was during the run.
     EXPECT_EQ(guitest::PixelSettlingTo(control("Memo1"), 240, 175, RGB(249, 249, 249)), RGB(249, 249, 249));
+    EXPECT_EQ(guitest::PixelSettlingTo(control("Memo1"), 240, 340, RGB(249, 249, 249)), RGB(249, 249, 249));
     EXPECT_EQ(guitest::PixelSettlingTo(control("GroupBox3"), 200, 140, face), face);
     EXPECT_EQ(guitest::PixelSettlingTo(control("TableLocEdit"), 280, 8, face), face);
-    EXPECT_EQ(guitest::PixelSettlingTo(control("pnl1"), 5, 5, face), face);
-
-    HWND gauge = control("Gauge1");
-    EXPECT_EQ(guitest::PixelSettlingTo(gauge, 2, 2, RGB(255, 255, 255)), RGB(255, 255, 255));  // outside the pie's circle
-    EXPECT_TRUE(guitest::RectContainsColor(gauge, {70, 60, 107, 85}, RGB(0, 0, 0)));  // "0%" in the middle
 
     EXPECT_TRUE(guitest::RectContainsColor(control("ExitBtn"), {4, 4, 71, 21}, RGB(255, 0, 0)));
     EXPECT_TRUE(guitest::RectContainsColor(control("FieldsLB"), {0, 0, 6, 13}, navy));

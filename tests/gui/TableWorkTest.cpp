@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GuiDriver.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -24,44 +25,9 @@ const char* const kLevel0 = "Verificação concluída. A tabela não contém err
 const char* const kLevel1 = "Verificação concluída. Recomenda-se reconstruir a tabela.";
 const char* const kRebuilt = "Reconstrução concluída com sucesso.";
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-// Copies every file of a fixture table's family (NAME.*) into the tables folder.
-void CopyFamily(const std::string& fixtureFolder, const std::string& table) {
-    const std::string from = guitest::WindowsPath(std::string(FIXTURES_DIR) + "/" + fixtureFolder);
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((from + "\\" + table + ".*").c_str(), &entry);
-    ASSERT_NE(find, INVALID_HANDLE_VALUE) << table;
-    do {
-        const std::string target = kTables + "\\" + entry.cFileName;
-        ASSERT_TRUE(CopyFileA((from + "\\" + entry.cFileName).c_str(), target.c_str(), FALSE));
-        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using guitest::CopyFamily;
+using guitest::ReadFileBytes;
+using guitest::RemoveTree;
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
@@ -101,9 +67,9 @@ protected:
         RemoveTree(kWork);
         ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryA(kTables.c_str(), nullptr));
-        CopyFamily("db", "CUSTOMER");
-        CopyFamily("db", "AREACODE");
-        CopyFamily("db", "ORDERS");
+        CopyFamily("db", "CUSTOMER", kTables);
+        CopyFamily("db", "AREACODE", kTables);
+        CopyFamily("db", "ORDERS", kTables);
         std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables
                                 << "\r\nType=STANDARD\r\n[Alias SERVIDOR]\r\nPath=127.0.0.1:C:\\DADOS\\X.BD\r\n"
                                    "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath=" << kWork << "\r\nType=STANDARD\r\n";

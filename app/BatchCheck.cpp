@@ -1,0 +1,147 @@
+// The batch run: every table of the pharmacy's aliases verified and rebuilt,
+// logged in Memo1 and listed in the report file.
+#include <windows.h>
+
+#include <string>
+
+#include "app/BatchReport.h"
+#include "app/MainForm.h"
+#include "rtl/Application.h"
+#include "rtl/Exceptions.h"
+#include "rtl/forms/MessageBox.h"
+
+namespace app {
+
+bool AllTablesOk = true;
+
+namespace {
+
+constexpr const char* kBatchAliases[] = {"ORVENTA", "ORVDADOS", "ORVINTER"};
+const std::string kRule(60, '-');
+
+// The first entry whose text matches, ignoring case; -1 when none does.
+int FindComboEntry(const rtl::ComboBox& combo, const std::string& text) {
+    for (int i = 0; i < combo.count(); ++i)
+        if (lstrcmpiA(combo.item(i).c_str(), text.c_str()) == 0) return i;
+    return -1;
+}
+
+bool FileCanBeReplaced(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES || DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+// The selection stays with the run: between tables the window handles input,
+// and a change of alias or table there would pull the list from under it.
+class TMainForm::SelectionLock {
+public:
+    explicit SelectionLock(TMainForm& form) : form_(form) {
+        form_.batchRunning_ = true;
+        setSelectionEnabled(false);
+    }
+    ~SelectionLock() {
+        form_.batchRunning_ = false;
+        setSelectionEnabled(true);
+    }
+
+private:
+    void setSelectionEnabled(bool enabled) {
+        for (rtl::Control* control : {static_cast<rtl::Control*>(form_.AliasCombo), static_cast<rtl::Control*>(form_.TableCombo),
+                                      static_cast<rtl::Control*>(form_.ByDirectBtn)})
+            control->setEnabled(enabled);
+        const bool tableChosen = enabled && !form_.TableLocEdit->text().empty();
+        form_.VerifyBtn->setEnabled(tableChosen);
+        form_.RebuildBtn->setEnabled(tableChosen);
+    }
+
+    TMainForm& form_;
+};
+
+void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
+    AllTablesOk = true;
+    lastRun_ = BatchRun::Cancelled;
+    const std::string path = BatchReportPath();
+    if (!FileCanBeReplaced(path)) {
+        rtl::ShowMessage("Erro ao tentar excluir o arquivo \"" + path + "\". \rO procediemnto será cancelado!");
+        return;
+    }
+    lastRun_ = BatchRun::Interrupted;
+    BatchReport report;
+    ReportLines = &report;
+    struct ReportScope {
+        BatchReport*& lines;
+        ~ReportScope() { lines = nullptr; }
+    } scope{ReportLines};
+    SelectionLock lock(*this);
+
+    setMemoHeight(182);
+    pnl1->setVisible(true);
+    Memo1->clear();
+    Memo1->addLine("                       Acompanhamento");
+    Memo1->addLine(kRule);
+    const int alias = AliasCombo->itemIndex();
+    Memo1->addLine(std::string(26, ' ') + (alias < 0 ? std::string() : AliasCombo->item(alias)));
+
+    const bool switches[] = {orventa, orvdados, orvinter};
+    for (int i = 0; i < 3; ++i)
+        if (switches[i]) CheckAliasTables(kBatchAliases[i]);
+
+    if (AllTablesOk) Memo1->addLine("=> Nenhum erro foi encontrado!");
+    Memo1->addLine(kRule);
+    Memo1->addLine("                   Procedimento concluído!");
+    setMemoHeight(Panel1->bounds().height);
+    pnl1->setVisible(false);
+
+    if (!report.save(path)) {
+        lastRun_ = BatchRun::ReportNotSaved;
+        rtl::ShowMessage("Erro ao tentar salvar o arquivo \"" + path + "\".");
+        return;
+    }
+    lastRun_ = BatchRun::Completed;
+}
+
+void TMainForm::CheckAliasTables(const std::string& alias) {
+    if (!SelectBatchAlias(alias)) {
+        Memo1->addLine("=>Alias " + alias + " não encontrado!");
+        return;
+    }
+    const int tables = TableCombo->count();
+    Gauge1->setMinValue(0);
+    Gauge1->setProgress(0);
+    Gauge1->setMaxValue(tables);
+
+    for (int i = 0; i < tables; ++i) {
+        const std::string table = TableCombo->item(i);
+        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
+        SelectTableFromLists();
+        const bool ok = BatchVerifyTable();
+        if (!ok) {
+            AllTablesOk = false;
+            Memo1->addLine(table + ": Erro ao tentar mendorar a tabela. Verifique por favor!");
+        }
+        ReportLines->addRow(alias, table, ok);
+        Gauge1->setProgress(Gauge1->progress() + 1);
+        lbl1->setText("Tabela " + table + "...");
+        rtl::App().processMessages();
+        // The window was closed: the program ends without finishing the run.
+        if (rtl::App().terminated()) throw rtl::EAbort("");
+    }
+    if (tables == 0) Memo1->addLine("=>Nenhuma tabela encontrada!");
+}
+
+bool TMainForm::SelectBatchAlias(const std::string& alias) {
+    const int index = FindComboEntry(*AliasCombo, alias);
+    if (index < 0) return false;
+    AliasCombo->setItemIndex(index);
+    AliasComboChange();
+    return true;
+}
+
+void TMainForm::setMemoHeight(int height) {
+    rtl::Bounds bounds = Memo1->bounds();
+    bounds.height = height;
+    Memo1->setBounds(bounds);
+}
+
+}  // namespace app
