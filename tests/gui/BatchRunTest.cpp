@@ -229,6 +229,13 @@ TEST_F(LongBatchRun, AReportThatCannotBeWrittenIsReportedAfterACompleteLog) {
     RemoveDirectoryA(kReport.c_str());
 }
 
+TEST_F(LongBatchRun, ClosingTheWindowEndsTheProgramWithoutAReport) {
+    StartLongRun();
+    guitest::Close(window);
+    ASSERT_TRUE(mendora->waitForExit(10000));
+    EXPECT_EQ(GetFileAttributesA(kReport.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 struct UnattendedCase {
     const char* name;
     const char* fixtureFolder;
