@@ -78,8 +78,10 @@ start_firebird() {
   fi
 }
 
-xvfb_pid=""
+xvfb_pid="" mendora_pid=""
+# Also when the script is interrupted: Mendora does not outlive it.
 stop_all() {
+  if [ -n "$mendora_pid" ] && kill -0 "$mendora_pid" 2>/dev/null; then close_mendora; fi
   if [ -n "$firebird_pid" ]; then bash "$root/scripts/firebird-server.sh" stop "$firebird_dir"; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
@@ -114,11 +116,12 @@ start_mendora() {
   mendora_pid=$!
 }
 
-# Asks Mendora to close as its window's close box would, then waits.
+# Ends the Mendora this script started, by its process id; the run is over
+# and its report written by then.
 close_mendora() {
-  wine taskkill /im Mendora.exe >/dev/null 2>&1 || true
+  kill -TERM "$mendora_pid" 2>/dev/null || true
   for _ in $(seq 40); do kill -0 "$mendora_pid" 2>/dev/null || break; sleep 0.25; done
-  kill "$mendora_pid" 2>/dev/null || true
+  kill -KILL "$mendora_pid" 2>/dev/null || true
   wait "$mendora_pid" 2>/dev/null || true
 }
 
@@ -139,7 +142,8 @@ run_headless() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$display_file")"
+  DISPLAY=":$(cat "$display_file")"
+  export DISPLAY
   say "no display: Mendora runs on the virtual display $DISPLAY"
   start_mendora
   local status=0

@@ -37,6 +37,6 @@ sort -o "$expected" "$expected"
 diff "$expected" "$work/rows" || fail "the report does not list the demo's tables as expected"
 
 shot="$(sed -n 's/^run: screenshot: //p' "$work/run.out")"
-[ -n "$shot" ] && [ "$(head -c 4 "$shot" | tail -c 3)" = PNG ] || fail "no screenshot"
+if [ -z "$shot" ] || [ "$(head -c 4 "$shot" | tail -c 3)" != PNG ]; then fail "no screenshot"; fi
 grep -q 'Firebird' "$work/run.out" || fail "nothing said about the server"
 echo "report lists all $(wc -l <"$expected") demo tables"
