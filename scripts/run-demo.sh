@@ -2,9 +2,10 @@
 # Runs the built Mendora under Wine on the pharmacy's demo data (run.sh sets
 # up and builds first):
 #   run-demo.sh [--reset-demo] [Mendora's own arguments]
-# The demo (C:\ORVENTA in the Wine prefix: tables of the aliases ORVENTA,
-# ORVDADOS and ORVINTER, some damaged, some with blank-key rows) is written
-# once; Mendora repairs it, and --reset-demo writes it again as it was.
+# The demo (C:\DEMO\ORVENTA in the Wine prefix: tables of the aliases
+# ORVENTA, ORVDADOS and ORVINTER, some damaged, some with blank-key rows, laid
+# out as the pharmacy's C:\ORVENTA) is written once; Mendora repairs it, and
+# --reset-demo writes it again as it was.
 # MENDORA_DEMO_ROOT puts it in another folder (seen as Z:\... by Wine).
 # A private Firebird server on 127.0.0.1:3050 holds the server database whose
 # catalogue the blank-key purge reads; without it the purge is skipped.
@@ -25,11 +26,13 @@ source "$root/scripts/env.sh"
 
 exe="$root/build/win/app/Mendora.exe"
 report="$(dirname "$exe")/TablesParadoxErros.txt"
-demo="${MENDORA_DEMO_ROOT:-$WINEPREFIX/drive_c/ORVENTA}"
+# Not C:\ORVENTA itself: the program's tests lay that folder out as the
+# synchroniser's, in the same prefix.
+demo="${MENDORA_DEMO_ROOT:-$WINEPREFIX/drive_c/DEMO/ORVENTA}"
 if [ -n "${MENDORA_DEMO_ROOT:-}" ]; then
   demo_windows="Z:${demo//\//\\}"
 else
-  demo_windows='C:\ORVENTA'
+  demo_windows='C:\DEMO\ORVENTA'
 fi
 marker="$demo/.mendora-demo"
 run_dir="$root/build/run"
