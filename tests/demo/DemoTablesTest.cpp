@@ -243,6 +243,7 @@ TEST(DemoOutput, AliasFileGivesTheEngineTheThreeFolders) {
         EXPECT_FALSE(fs::is_empty(fs::path(root.path()) / expected[i].second));
     }
     EXPECT_NE(config->aliases[3].driverType, "STANDARD");  // the server's, never opened as tables
+    EXPECT_EQ(config->aliases[3].path, "127.0.0.1:C:\\ORVENTA\\DADOS\\ORVENTA.BD");
     EXPECT_EQ(config->privateDir, "D:\\FARMACIA\\TEMP");
 }
 

@@ -13,10 +13,10 @@ struct WrittenTable {
 };
 
 // Where the pharmacy keeps its data, as the program sees it.
-inline const char* kPharmacyRoot = "C:\\ORVENTA";
+inline constexpr char kPharmacyRoot[] = "C:\\ORVENTA";
 
 // The file below the demo's root that holds the server database's schema.
-inline const char* kSchemaFile = "esquema-servidor.sql";
+inline constexpr char kSchemaFile[] = "esquema-servidor.sql";
 
 // Writes every demo table into <root>/<alias folder>/, damaged as the
 // catalogue says, the server's schema into <root>/esquema-servidor.sql and
