@@ -88,10 +88,9 @@ std::string OutputOf(const std::string& command) {
 }
 
 // Encodings that later processors gave a meaning where we keep the Pentium's
-// reading (system instructions in register forms of 0F 01, VMX in 0F C7,
-// prefetch and cache hints in the hint NOPs, transactions in C6/C7 F8, control
-// register 8 behind LOCK, new instructions behind F2 and F3): only the size
-// must agree.
+// reading (VMX in 0F C7, prefetch and cache hints in the hint NOPs,
+// transactions in C6/C7 F8, control register 8 behind LOCK, wbnoinvd behind
+// F3): only the size must agree.
 bool LaterName(const std::uint8_t* code) {
     static const std::set<unsigned> prefixes = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
     const bool locked = code[0] == 0xF0;
@@ -99,8 +98,7 @@ bool LaterName(const std::uint8_t* code) {
     while (prefixes.count(*code)) ++code;
     if (code[0] == 0x0F) {
         const unsigned opcode = code[1];
-        const unsigned modrm = code[2];
-        return repeated || (opcode == 0x01 && modrm >= 0xC0) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F) ||
+        return (repeated && opcode == 0x09) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F) ||
                (locked && (opcode == 0x20 || opcode == 0x22));
     }
     return (code[0] == 0xC6 || code[0] == 0xC7) && code[1] == 0xF8;
