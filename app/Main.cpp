@@ -3,14 +3,21 @@
 #include "app/DataModule1.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
+#include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "rtl/Application.h"
 #include "rtl/forms/GraphicsUnit.h"
 #include "rtl/UnitTable.h"
 
 namespace {
 
+// The hooking layer comes up before the runtime that installs its thread
+// wrappers through it, and goes down after the runtime has let go of them.
 const rtl::Unit kProgramUnits[] = {
     rtl::kGraphicsUnit,
+    faultra::kHookUnit,
+    faultra::kCoreUnit,
+    faultra::kRuntimeUnit,
 };
 
 }  // namespace

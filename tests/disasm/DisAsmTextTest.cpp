@@ -53,6 +53,43 @@ TEST(DisAsmText, UndefinedOpcodesListTheBytesRead) {
     });
 }
 
+// Later instructions are not named, but a wrong length would shift every
+// line after them: their operand and immediate bytes belong to the data line.
+TEST(DisAsmText, LaterInstructionsAreDataOfTheirFullLength) {
+    ExpectTexts({
+        // movaps xmm0, [ebp-16]; SSE2 movdqa behind 66 in an MMX row
+        {{0x0F, 0x28, 0x45, 0xF0}, "DB      $0F, $28, $45, $F0  //"},
+        {{0x66, 0x0F, 0x6F, 0x44, 0x24, 0x10}, "DB      $66, $0F, $6F, $44, $24, $10  //"},
+        // movdqu, and pslldq xmm3, 4 in the MMX shift group
+        {{0xF3, 0x0F, 0x7F, 0x05, 0x00, 0x10, 0x40, 0x00}, "DB      $F3, $0F, $7F, $05, $00, $10, $40, $00  //"},
+        {{0x66, 0x0F, 0x73, 0xFB, 0x04}, "DB      $66, $0F, $73, $FB, $04  //"},
+        // pshufd with its immediate; extrq with two
+        {{0x66, 0x0F, 0x70, 0xD2, 0xFF}, "DB      $66, $0F, $70, $D2, $FF  //"},
+        {{0x66, 0x0F, 0x78, 0xC0, 0x08, 0x10}, "DB      $66, $0F, $78, $C0, $08, $10  //"},
+        // pshufb (0F 38) and palignr (0F 3A, immediate)
+        {{0x66, 0x0F, 0x38, 0x00, 0xC1}, "DB      $66, $0F, $38, $00, $C1  //"},
+        {{0x66, 0x0F, 0x3A, 0x0F, 0x4C, 0x24, 0x08, 0x04}, "DB      $66, $0F, $3A, $0F, $4C, $24, $08, $04  //"},
+        // VEX: rorx (map 3, immediate), andn (map 2), vzeroupper, vpxor with a displacement
+        {{0xC4, 0xE3, 0x7B, 0xF0, 0xAC, 0x24, 0xF0, 0x00, 0x00, 0x00, 0x1F},
+         "DB      $C4, $E3, $7B, $F0, $AC, $24, $F0, $00, $00, $00, $1F  //"},
+        {{0xC4, 0xE2, 0x60, 0xF2, 0xEF}, "DB      $C4, $E2, $60, $F2, $EF  //"},
+        {{0xC5, 0xF8, 0x77}, "DB      $C5, $F8, $77  //"},
+        {{0xC5, 0xF1, 0xEF, 0x40, 0x20}, "DB      $C5, $F1, $EF, $40, $20  //"},
+        // xgetbv and rdtscp are register forms of 0F 01, where sgdt..lidt and invlpg take memory
+        {{0x0F, 0x01, 0xD0}, "DB      $0F, $01, $D0  //"},
+        {{0x0F, 0x01, 0xF9}, "DB      $0F, $01, $F9  //"},
+        // padlock xcrypt-ecb behind its repeat prefix; fxsave in group 15
+        {{0xF3, 0x0F, 0xA7, 0xC8}, "DB      $F3, $0F, $A7, $C8  //"},
+        {{0x0F, 0xAE, 0x80, 0x00, 0x02, 0x00, 0x00}, "DB      $0F, $AE, $80, $00, $02, $00, $00  //"},
+        // undefined group rows without an operand tail, and a float memory form
+        {{0xFF, 0x7D, 0x08}, "DB      $FF, $7D, $08  //"},
+        {{0xD9, 0x4D, 0xFC}, "DB      $D9, $4D, $FC  //"},
+        // LES and LDS still load from memory
+        {{0xC4, 0x45, 0x08}, "les     eax, [ebp+$08]"},
+        {{0xC5, 0x1E}, "lds     ebx, [esi]"},
+    });
+}
+
 TEST(DisAsmText, MemoryOperands) {
     ExpectTexts({
         {{0x8B, 0x04, 0x85, 0x00, 0x10, 0x40, 0x00}, "mov     eax, [$401000+eax*4]"},

@@ -25,7 +25,48 @@ bool EndsWithOneOf(const std::string& ours, const std::string& theirs, const cha
     return std::string(suffixes).find(ours.back()) != std::string::npos;
 }
 
+// The instructions the tables name (the Pentium with MMX, the P6 additions,
+// rdrand and rdseed): wherever objdump finds one, we must name it too.
+const std::set<std::string> knownInstructions = {
+    "aaa", "aad", "aam", "aas", "adc", "add", "and", "arpl", "bound", "bsf", "bsr", "bswap", "bt", "btc", "btr",
+    "bts", "call", "cbw", "cdq", "clc", "cld", "cli", "clts", "cmc", "cmova", "cmovae", "cmovb", "cmovbe",
+    "cmove", "cmovg", "cmovge", "cmovl", "cmovle", "cmovne", "cmovno", "cmovnp", "cmovns", "cmovo", "cmovp",
+    "cmovs", "cmp", "cmps", "cmpsb", "cmpxchg", "cmpxchg8b", "cpuid", "cwd", "cwde", "daa", "das", "dec", "div",
+    "emms", "enter", "f2xm1", "fabs", "fadd", "faddp", "fbld", "fbstp", "fchs", "fcmovb", "fcmovbe", "fcmove",
+    "fcmovnb", "fcmovnbe", "fcmovne", "fcmovnu", "fcmovu", "fcom", "fcomi", "fcomip", "fcomp", "fcompp", "fcos",
+    "fdecstp", "fdiv", "fdivp", "fdivr", "fdivrp", "ffree", "fiadd", "ficom", "ficomp", "fidiv", "fidivr",
+    "fild", "fimul", "fincstp", "fist", "fistp", "fisub", "fisubr", "fld", "fld1", "fldcw", "fldenv", "fldl2e",
+    "fldl2t", "fldlg2", "fldln2", "fldpi", "fldz", "fmul", "fmulp", "fnclex", "fninit", "fnop", "fnsave",
+    "fnstcw", "fnstenv", "fnstsw", "fpatan", "fprem", "fprem1", "fptan", "frndint", "frstor", "fscale", "fsin",
+    "fsincos", "fsqrt", "fst", "fstp", "fsub", "fsubp", "fsubr", "fsubrp", "ftst", "fucom", "fucomi", "fucomip",
+    "fucomp", "fucompp", "fwait", "fxam", "fxch", "fxtract", "fyl2x", "fyl2xp1", "hlt", "idiv", "imul", "in",
+    "inc", "ins", "insb", "int", "int3", "into", "invd", "invlpg", "iret", "ja", "jae", "jb", "jbe", "jcxz",
+    "je", "jecxz", "jg", "jge", "jl", "jle", "jmp", "jne", "jno", "jnp", "jns", "jo", "jp", "js", "lahf", "lar",
+    "lds", "lea", "leave", "les", "lfs", "lgdt", "lgs", "lidt", "lldt", "lmsw", "lods", "lodsb", "loop",
+    "loope", "loopne", "lsl", "lss", "ltr", "mov", "movd", "movq", "movs", "movsb", "movsx", "movzx", "mul",
+    "neg", "nop", "not", "or", "out", "outs", "outsb", "packssdw", "packsswb", "packuswb", "paddb", "paddd",
+    "paddsb", "paddsw", "paddusb", "paddusw", "paddw", "pand", "pandn", "pcmpeqb", "pcmpeqd", "pcmpeqw",
+    "pcmpgtb", "pcmpgtd", "pcmpgtw", "pmaddwd", "pmulhw", "pmullw", "pop", "popa", "popf", "por", "pslld",
+    "psllq", "psllw", "psrad", "psraw", "psrld", "psrlq", "psrlw", "psubb", "psubd", "psubsb", "psubsw",
+    "psubusb", "psubusw", "psubw", "punpckhbw", "punpckhdq", "punpckhwd", "punpcklbw", "punpckldq", "punpcklwd",
+    "push", "pusha", "pushf", "pxor", "rcl", "rcr", "rdmsr", "rdpmc", "rdrand", "rdseed", "rdtsc", "ret",
+    "retf", "rol", "ror", "rsm", "sahf", "sar", "sbb", "scas", "scasb", "seta", "setae", "setb", "setbe",
+    "sete", "setg", "setge", "setl", "setle", "setne", "setno", "setnp", "setns", "seto", "setp", "sets",
+    "sgdt", "shl", "shld", "shr", "shrd", "sidt", "sldt", "smsw", "stc", "std", "sti", "stos", "stosb", "str",
+    "sub", "sysenter", "sysexit", "test", "ud2", "verr", "verw", "wbinvd", "wrmsr", "xadd", "xchg", "xlat",
+    "xor",
+};
+
 }  // namespace
+
+bool IsDataLine(const std::string& text) { return text.rfind("DB ", 0) == 0; }
+
+// Prefixes and escapes that we read as older instructions.
+bool LaterInstruction(const std::string& listedText) {
+    for (const char* mark : {"xmm", "ymm", "zmm", "bnd"})
+        if (listedText.find(mark) != std::string::npos) return true;
+    return false;
+}
 
 Listing ReadListing(std::istream& in) {
     Listing listing;
@@ -160,6 +201,13 @@ std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* cod
     if (ours.Size != listed.size)
         return quoted + "size " + std::to_string(ours.Size) + " against " + std::to_string(listed.size);
     if (!compareNames) return "";
+    // Later instructions come out as data of the right length; the SSE forms
+    // of MMX rows carry the MMX names.
+    if (IsDataLine(ours.Text)) {
+        const std::string theirs = ObjdumpMnemonic(listed.text);
+        const bool known = knownInstructions.count(theirs.substr(theirs.rfind(' ') + 1)) != 0;
+        return known && !LaterInstruction(listed.text) ? quoted + "left undefined" : "";
+    }
     if (!SameInstruction(OurMnemonic(ours.Text), ObjdumpMnemonic(listed.text))) return quoted + "names differ";
     if (!SameDirectTarget(ours.Text, listed.text)) return quoted + "targets differ";
     return "";

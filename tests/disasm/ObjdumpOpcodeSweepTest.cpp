@@ -15,7 +15,8 @@
 #include "crash/debuginfo/disasm/DisAsm.h"
 
 // Every opcode, alone and after 0F, 66 and 67, with ModRM bytes of every mod
-// and reg and both kinds of SIB, each in a slot of its own: objdump decodes
+// and reg and both kinds of SIB (fewer forms after the other prefixes and in
+// the VEX maps), each in a slot of its own: objdump decodes
 // the blob and we compare the first instruction of every slot.
 namespace {
 
@@ -49,7 +50,12 @@ std::vector<Bytes> Candidates() {
     std::vector<Bytes> candidates;
     for (const Bytes& prefix : {Bytes{}, Bytes{0x66}, Bytes{0x67}, Bytes{0x0F}, Bytes{0x66, 0x0F}, Bytes{0x67, 0x0F}})
         AddEveryOpcode(candidates, prefix, everyForm);
-    for (const Bytes& prefix : {Bytes{0xF0}, Bytes{0xF2}, Bytes{0xF3}, Bytes{0x64}, Bytes{0xF3, 0x0F}})
+    for (const Bytes& prefix :
+         {Bytes{0xF0}, Bytes{0xF2}, Bytes{0xF3}, Bytes{0x64}, Bytes{0xF3, 0x0F}, Bytes{0xF2, 0x0F}})
+        AddEveryOpcode(candidates, prefix, fewForms);
+    // VEX in its three opcode maps (0F, 0F 38, 0F 3A), and the two-byte form.
+    for (const Bytes& prefix :
+         {Bytes{0xC4, 0xE1, 0x79}, Bytes{0xC4, 0xE2, 0x79}, Bytes{0xC4, 0xE3, 0x79}, Bytes{0xC5, 0xF9}})
         AddEveryOpcode(candidates, prefix, fewForms);
     for (unsigned opcode = 0xD8; opcode <= 0xDF; ++opcode)
         for (unsigned modrm = 0xC0; modrm < 0x100; ++modrm)
@@ -81,52 +87,10 @@ std::string OutputOf(const std::string& command) {
     return output;
 }
 
-// The instructions we claim to know (the Pentium with MMX, the P6 additions,
-// rdrand and rdseed): wherever objdump finds one, we must decode it.
-const std::set<std::string> KnownInstructions = {
-    "aaa", "aad", "aam", "aas", "adc", "add", "and", "arpl", "bound", "bsf", "bsr", "bswap", "bt", "btc", "btr",
-    "bts", "call", "cbw", "cdq", "clc", "cld", "cli", "clts", "cmc", "cmova", "cmovae", "cmovb", "cmovbe",
-    "cmove", "cmovg", "cmovge", "cmovl", "cmovle", "cmovne", "cmovno", "cmovnp", "cmovns", "cmovo", "cmovp",
-    "cmovs", "cmp", "cmps", "cmpsb", "cmpxchg", "cmpxchg8b", "cpuid", "cwd", "cwde", "daa", "das", "dec", "div",
-    "emms", "enter", "f2xm1", "fabs", "fadd", "faddp", "fbld", "fbstp", "fchs", "fcmovb", "fcmovbe", "fcmove",
-    "fcmovnb", "fcmovnbe", "fcmovne", "fcmovnu", "fcmovu", "fcom", "fcomi", "fcomip", "fcomp", "fcompp", "fcos",
-    "fdecstp", "fdiv", "fdivp", "fdivr", "fdivrp", "ffree", "fiadd", "ficom", "ficomp", "fidiv", "fidivr",
-    "fild", "fimul", "fincstp", "fist", "fistp", "fisub", "fisubr", "fld", "fld1", "fldcw", "fldenv", "fldl2e",
-    "fldl2t", "fldlg2", "fldln2", "fldpi", "fldz", "fmul", "fmulp", "fnclex", "fninit", "fnop", "fnsave",
-    "fnstcw", "fnstenv", "fnstsw", "fpatan", "fprem", "fprem1", "fptan", "frndint", "frstor", "fscale", "fsin",
-    "fsincos", "fsqrt", "fst", "fstp", "fsub", "fsubp", "fsubr", "fsubrp", "ftst", "fucom", "fucomi", "fucomip",
-    "fucomp", "fucompp", "fwait", "fxam", "fxch", "fxtract", "fyl2x", "fyl2xp1", "hlt", "idiv", "imul", "in",
-    "inc", "ins", "insb", "int", "int3", "into", "invd", "invlpg", "iret", "ja", "jae", "jb", "jbe", "jcxz",
-    "je", "jecxz", "jg", "jge", "jl", "jle", "jmp", "jne", "jno", "jnp", "jns", "jo", "jp", "js", "lahf", "lar",
-    "lds", "lea", "leave", "les", "lfs", "lgdt", "lgs", "lidt", "lldt", "lmsw", "lods", "lodsb", "loop",
-    "loope", "loopne", "lsl", "lss", "ltr", "mov", "movd", "movq", "movs", "movsb", "movsx", "movzx", "mul",
-    "neg", "nop", "not", "or", "out", "outs", "outsb", "packssdw", "packsswb", "packuswb", "paddb", "paddd",
-    "paddsb", "paddsw", "paddusb", "paddusw", "paddw", "pand", "pandn", "pcmpeqb", "pcmpeqd", "pcmpeqw",
-    "pcmpgtb", "pcmpgtd", "pcmpgtw", "pmaddwd", "pmulhw", "pmullw", "pop", "popa", "popf", "por", "pslld",
-    "psllq", "psllw", "psrad", "psraw", "psrld", "psrlq", "psrlw", "psubb", "psubd", "psubsb", "psubsw",
-    "psubusb", "psubusw", "psubw", "punpckhbw", "punpckhdq", "punpckhwd", "punpcklbw", "punpckldq", "punpcklwd",
-    "push", "pusha", "pushf", "pxor", "rcl", "rcr", "rdmsr", "rdpmc", "rdrand", "rdseed", "rdtsc", "ret",
-    "retf", "rol", "ror", "rsm", "sahf", "sar", "sbb", "scas", "scasb", "seta", "setae", "setb", "setbe",
-    "sete", "setg", "setge", "setl", "setle", "setne", "setno", "setnp", "setns", "seto", "setp", "sets",
-    "sgdt", "shl", "shld", "shr", "shrd", "sidt", "sldt", "smsw", "stc", "std", "sti", "stos", "stosb", "str",
-    "sub", "sysenter", "sysexit", "test", "ud2", "verr", "verw", "wbinvd", "wrmsr", "xadd", "xchg", "xlat",
-    "xor",
-};
-
-bool IsDataLine(const std::string& text) { return text.rfind("DB ", 0) == 0; }
-
-// SSE and later instructions: prefixes and escapes we read as older ones.
-bool LaterInstruction(const std::string& listedText) {
-    for (const char* mark : {"xmm", "ymm", "zmm", "bnd"})
-        if (listedText.find(mark) != std::string::npos) return true;
-    return false;
-}
-
 // Encodings that later processors gave a meaning where we keep the Pentium's
-// reading (system instructions in register forms of 0F 01, VMX in 0F C7,
-// prefetch and cache hints in the hint NOPs, transactions in C6/C7 F8, control
-// register 8 behind LOCK, new instructions behind F2 and F3): only the size
-// must agree.
+// reading (VMX in 0F C7, prefetch and cache hints in the hint NOPs,
+// transactions in C6/C7 F8, control register 8 behind LOCK, wbnoinvd behind
+// F3): only the size must agree.
 bool LaterName(const std::uint8_t* code) {
     static const std::set<unsigned> prefixes = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
     const bool locked = code[0] == 0xF0;
@@ -134,8 +98,7 @@ bool LaterName(const std::uint8_t* code) {
     while (prefixes.count(*code)) ++code;
     if (code[0] == 0x0F) {
         const unsigned opcode = code[1];
-        const unsigned modrm = code[2];
-        return repeated || (opcode == 0x01 && modrm >= 0xC0) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F) ||
+        return (repeated && opcode == 0x09) || opcode == 0xC7 || (opcode >= 0x18 && opcode <= 0x1F) ||
                (locked && (opcode == 0x20 || opcode == 0x22));
     }
     return (code[0] == 0xC6 || code[0] == 0xC7) && code[1] == 0xF8;
@@ -153,13 +116,13 @@ Listing ObjdumpListingOf(const Bytes& blob) {
     return ReadListing(text);
 }
 
+// Sizes always; names unless a later processor renamed the encoding. A data
+// line of ours must not stand where objdump names an instruction we know.
 std::string Problem(const faultra::TDisAsm& disasm, const std::uint8_t* code, const ListedInstruction& listed) {
-    if (listed.text.find("(bad)") != std::string::npos || LaterInstruction(listed.text)) return "";
-    const faultra::TDisAsmResult ours = disasm.Disassemble(code, Slot, listed.address);
-    if (!IsDataLine(ours.Text)) return Disagreement(disasm, code, Slot, listed, !LaterName(code));
-    // Undefined for us is fine unless objdump names something we know.
-    const std::string theirs = ObjdumpMnemonic(listed.text);
-    return KnownInstructions.count(theirs.substr(theirs.rfind(' ') + 1)) ? "left undefined: " + ours.Text : "";
+    if (listed.text.find("(bad)") != std::string::npos) return "";
+    const bool ourDataLine = IsDataLine(disasm.Disassemble(code, Slot, listed.address).Text);
+    const bool compareNames = !LaterInstruction(listed.text) && (ourDataLine || !LaterName(code));
+    return Disagreement(disasm, code, Slot, listed, compareNames);
 }
 
 TEST(DisAsmAgainstObjdump, EveryOpcodeWithEveryKindOfOperand) {

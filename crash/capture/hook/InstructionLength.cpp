@@ -158,9 +158,11 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
     size_t p = 0;
     bool operand16 = false;
     bool address16 = false;
+    uint8_t repeat = 0;  // the last of F2 and F3
     while (p < available && IsPrefix(code[p])) {
         if (code[p] == 0x66) operand16 = true;
         if (code[p] == 0x67) address16 = true;
+        if (code[p] == 0xF2 || code[p] == 0xF3) repeat = code[p];
         if (++p > 14) return false;
     }
     // WAIT in front of a floating-point instruction belongs to it (FSTSW is
@@ -184,6 +186,8 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
             operands = shape.opcode2 == 0x3A ? (kModRM | kImm8) : kModRM;
         } else {
             operands = TwoByteOperands(shape.opcode2);
+            // extrq and insertq (66 or F2 before 0F 78) take two immediate bytes.
+            if (shape.opcode2 == 0x78 && (operand16 || repeat == 0xF2) && repeat != 0xF3) operands |= kImm16;
         }
     } else {
         operands = kOneByte[op];

@@ -122,7 +122,7 @@ private:
     std::string Directive(char c, char d) {
         switch (c) {
             case 'c': {
-                if (d == '2') return tables::TwoByte[Next()];
+                if (d == '2') return TwoByteTemplate(Next());
                 const int opcode = d - 'a';
                 if (opcode < 0 || opcode >= tables::FloatOpcodes) return "";
                 const unsigned modrm = ModRM();
@@ -155,7 +155,13 @@ private:
             case 's':
                 if (d == 'a') state_.AddressSize = 2;
                 if (d == 'o') state_.OperandSize = 2;
+                if (d == 'r') repeatPrefix_ = code_[state_.BytesRead - 1];
                 return tables::OneByte[Next()];
+            case 'u':
+                if (d == 'm') SkipModRMOperand();
+                if (d == 'b') Next();
+                return "";
+            case 'v': return VexOrFarLoad(d);
             default: return "";
         }
     }
@@ -192,8 +198,10 @@ private:
             case 'P':
                 state_.ShowPointerSize = false;
                 return "MM" + std::to_string(Reg());
-            case 'E':
-            case 'M': return ModRMOperand();
+            case 'E': return ModRMOperand();
+            // A register where only memory is allowed is another, later
+            // instruction (or none): shown as data.
+            case 'M': return ModRM() >= 0xC0 ? "%c " : ModRMOperand();
             // The processor reads these as registers whatever the mod field says.
             case 'R': return Register(ModRM(), size);
             case 'G':
@@ -210,6 +218,58 @@ private:
             }
             default: return "";
         }
+    }
+
+    // 66, F2 and F3 in front of an MMX row select an SSE instruction that the
+    // tables do not name; it has the row's operand bytes, but 66 and F2
+    // give 0F 78 (extrq, insertq) two immediate bytes.
+    std::string TwoByteTemplate(unsigned opcode) {
+        const bool mmxRow = (opcode >= 0x60 && opcode <= 0x7F && opcode != 0x77) || opcode >= 0xD0;
+        const bool prefixed = state_.OperandSize == 2 || repeatPrefix_ != 0;
+        if (!mmxRow || !prefixed) return tables::TwoByte[opcode];
+        if (opcode == 0x78 && repeatPrefix_ != 0xF3) return "%c @um@ub@ub";
+        return TakesImmediateByte(opcode) ? "%c @um@ub" : "%c @um";
+    }
+
+    // Two-byte opcodes whose ModRM operand is followed by an immediate byte.
+    static bool TakesImmediateByte(unsigned opcode) {
+        return (opcode >= 0x70 && opcode <= 0x73) || opcode == 0xC2 || (opcode >= 0xC4 && opcode <= 0xC6);
+    }
+
+    // C4 and C5 followed by a register ModRM are VEX prefixes in 32-bit code
+    // (LES and LDS only load from memory). The VEX instruction comes out as
+    // data of its full length: opcode map 1 is the two-byte map, map 2 (0F 38)
+    // has no immediate and map 3 (0F 3A) always one.
+    std::string VexOrFarLoad(char d) {
+        const bool threeByte = d == '4';
+        const unsigned payload = ModRM();
+        if (payload < 0xC0) return tables::FarLoads[threeByte ? 0 : 1];
+        const unsigned map = threeByte ? payload & 0x1F : 1;
+        if (threeByte) Next();  // W, vvvv, L, pp
+        const unsigned opcode = Next();
+        state_.ModRM = -1;
+        if (map < 1 || map > 3) return "%c ";
+        if (map != 1 || opcode != 0x77) SkipModRMOperand();  // VZEROUPPER and VZEROALL have none
+        if (map == 3 || (map == 1 && TakesImmediateByte(opcode))) Next();
+        return "%c ";
+    }
+
+    // Reads the rest of a ModRM operand (SIB and displacement) unshown.
+    void SkipModRMOperand() {
+        const unsigned modrm = ModRM();
+        const unsigned mod = modrm >> 6;
+        const unsigned rm = modrm & 7;
+        if (mod == 3) return;
+        unsigned displacement = mod == 1 ? 1 : mod == 2 ? state_.AddressSize : 0;
+        if (state_.AddressSize == 2) {
+            if (mod == 0 && rm == 6) displacement = 2;
+        } else if (rm == 4) {
+            const unsigned base = Sib() & 7;
+            if (mod == 0 && base == 5) displacement = 4;
+        } else if (mod == 0 && rm == 5) {
+            displacement = 4;
+        }
+        Value(displacement);
     }
 
     std::string Override() const {
@@ -346,6 +406,7 @@ private:
     std::size_t readable_;
     TDisAsmState state_;
     bool cut_ = false;
+    std::uint8_t repeatPrefix_ = 0;  // F2 or F3 when one was read
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ const char* const Float[FloatOpcodes][FloatForms] = {
     },
     // D9
     {
-        "fld     #Ed ", "%c ", "fst     #Ed ", "fstp    #Ed ",
+        "fld     #Ed ", "%c @um", "fst     #Ed ", "fstp    #Ed ",
         "fldenv  #M  ", "fldcw   #Ew ", "fnstenv #M  ", "fnstcw  #Ew ",
         "fld     st(0)", "fld     st(1)", "fld     st(2)", "fld     st(3)",
         "fld     st(4)", "fld     st(5)", "fld     st(6)", "fld     st(7)",
@@ -71,8 +71,8 @@ const char* const Float[FloatOpcodes][FloatForms] = {
     },
     // DB
     {
-        "fild    #Ed ", "%c ", "fist    #Ed ", "fistp   #Ed ",
-        "%c ", "fld     #Et ", "%c ", "fstp    #Et ",
+        "fild    #Ed ", "%c @um", "fist    #Ed ", "fistp   #Ed ",
+        "%c @um", "fld     #Et ", "%c @um", "fstp    #Et ",
         "fcmovnb st(0), st(0)", "fcmovnb st(0), st(1)", "fcmovnb st(0), st(2)", "fcmovnb st(0), st(3)",
         "fcmovnb st(0), st(4)", "fcmovnb st(0), st(5)", "fcmovnb st(0), st(6)", "fcmovnb st(0), st(7)",
         "fcmovne st(0), st(0)", "fcmovne st(0), st(1)", "fcmovne st(0), st(2)", "fcmovne st(0), st(3)",
@@ -113,8 +113,8 @@ const char* const Float[FloatOpcodes][FloatForms] = {
     },
     // DD
     {
-        "fld     #Eq ", "%c ", "fst     #Eq ", "fstp    #Eq ",
-        "frstor  #M  ", "%c ", "fnsave  #M  ", "fnstsw  #Ew ",
+        "fld     #Eq ", "%c @um", "fst     #Eq ", "fstp    #Eq ",
+        "frstor  #M  ", "%c @um", "fnsave  #M  ", "fnstsw  #Ew ",
         "ffree   st(0)", "ffree   st(1)", "ffree   st(2)", "ffree   st(3)",
         "ffree   st(4)", "ffree   st(5)", "ffree   st(6)", "ffree   st(7)",
         "%c ", "%c ", "%c ", "%c ",
@@ -155,7 +155,7 @@ const char* const Float[FloatOpcodes][FloatForms] = {
     },
     // DF
     {
-        "fild    #Ew ", "%c ", "fist    #Ew ", "fistp   #Ew ",
+        "fild    #Ew ", "%c @um", "fist    #Ew ", "fistp   #Ew ",
         "fbld    #Et ", "fild    #Eq ", "fbstp   #Et ", "fistp   #Eq ",
         "%c ", "%c ", "%c ", "%c ",
         "%c ", "%c ", "%c ", "%c ",

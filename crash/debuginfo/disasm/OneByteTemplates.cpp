@@ -3,7 +3,11 @@
 namespace faultra::opcode_templates {
 
 // F0, F2 and F3 print their name and carry on with the next byte like the
-// size prefixes do ("@sp" changes no size). "@a" is "@e" for the address size.
+// size prefixes do ("@sp" changes no size; "@sr" notes a repeat prefix, which
+// in front of a media row selects a later instruction). "@a" is "@e" for the
+// address size. C4 and C5 are "@v": LES and LDS, or a VEX prefix.
+const char* const FarLoads[2] = {"les     #Gv , #Mp ", "lds     #Gv , #Mp "};
+
 const char* const OneByte[256] = {
     // 00
     "add     #Eb , #Gb ", "add     #Ev , #Gv ", "add     #Gb , #Eb ", "add     #Gv , #Ev ",
@@ -67,7 +71,7 @@ const char* const OneByte[256] = {
     "mov     @esp, #Iv ", "mov     @ebp, #Iv ", "mov     @esi, #Iv ", "mov     @edi, #Iv ",
     // C0
     "@gb#Eb , #Ib ", "@gb#Ev , #Ib ", "ret     #Iw ", "ret",
-    "les     #Gv , #Mp ", "lds     #Gv , #Mp ", "mov     #Eb , #Ib ", "mov     #Ev , #Iv ",
+    "@v4", "@v5", "mov     #Eb , #Ib ", "mov     #Ev , #Iv ",
     "enter   #Iw , #Ib ", "leave", "retf    #Iw ", "retf",
     "int3", "int     #Ib ", "into", "iret@o4",
     // D0
@@ -80,7 +84,7 @@ const char* const OneByte[256] = {
     "call    #Jvc", "jmp     #Jvj", "jmp     #Ap ", "jmp     #Jbj",
     "in      al, dx", "in      @eax, dx", "out     dx, al", "out     dx, @eax",
     // F0
-    "lock    @sp", "%c ", "repne   @sp", "rep     @sp",
+    "lock    @sp", "%c ", "repne   @sr", "rep     @sr",
     "hlt", "cmc", "@gc#Eb @h1", "@gc#Ev @h2",
     "clc", "stc", "cli", "sti", "cld", "std", "@gd#Eb ", "@ge@h4",
 };

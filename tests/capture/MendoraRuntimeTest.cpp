@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "GuiDriver.h"
+
+// Mendora.exe as the user starts it: its module data switches the runtime on,
+// so by the time the main window shows, the program's own import table sends
+// thread creation through the registry's wrappers; closing the window still
+// ends the program cleanly.
+namespace {
+
+class RemoteImage {
+public:
+    explicit RemoteImage(DWORD pid)
+        : process_(OpenProcess(PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+        MODULEENTRY32 module{};
+        module.dwSize = sizeof module;
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+        // The first module of a process is its executable.
+        if (snapshot != INVALID_HANDLE_VALUE && Module32First(snapshot, &module)) {
+            base_ = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
+            size_ = module.modBaseSize;
+        }
+        if (snapshot != INVALID_HANDLE_VALUE) CloseHandle(snapshot);
+    }
+    ~RemoteImage() {
+        if (process_) CloseHandle(process_);
+    }
+    RemoteImage(const RemoteImage&) = delete;
+    RemoteImage& operator=(const RemoteImage&) = delete;
+
+    bool readable() const { return process_ && size_ != 0; }
+    bool contains(std::uintptr_t address) const { return address >= base_ && address < base_ + size_; }
+
+    // Where each import slot of `dll` (by procedure name) points in the running program.
+    std::map<std::string, std::uintptr_t> importSlots(const char* dll) const {
+        std::map<std::string, std::uintptr_t> slots;
+        const auto dos = read<IMAGE_DOS_HEADER>(base_);
+        const auto nt = read<IMAGE_NT_HEADERS32>(base_ + dos.e_lfanew);
+        const IMAGE_DATA_DIRECTORY directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (std::uintptr_t at = base_ + directory.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            const auto descriptor = read<IMAGE_IMPORT_DESCRIPTOR>(at);
+            if (descriptor.Name == 0) break;
+            if (lstrcmpiA(text(base_ + descriptor.Name).c_str(), dll) != 0) continue;
+            std::uintptr_t names = base_ + descriptor.OriginalFirstThunk;
+            std::uintptr_t targets = base_ + descriptor.FirstThunk;
+            for (;; names += 4, targets += 4) {
+                const auto name = read<IMAGE_THUNK_DATA32>(names);
+                if (name.u1.AddressOfData == 0) break;
+                if (IMAGE_SNAP_BY_ORDINAL32(name.u1.Ordinal)) continue;
+                const std::string procedure = text(base_ + name.u1.AddressOfData + offsetof(IMAGE_IMPORT_BY_NAME, Name));
+                slots[procedure] = read<IMAGE_THUNK_DATA32>(targets).u1.Function;
+            }
+        }
+        return slots;
+    }
+
+private:
+    template <class T>
+    T read(std::uintptr_t address) const {
+        T value{};
+        SIZE_T got = 0;
+        if (!ReadProcessMemory(process_, reinterpret_cast<LPCVOID>(address), &value, sizeof value, &got) ||
+            got != sizeof value)
+            throw std::runtime_error("unreadable memory at " + std::to_string(address));
+        return value;
+    }
+    std::string text(std::uintptr_t address) const {
+        std::string result;
+        for (char c; (c = read<char>(address)) != 0; ++address) result += c;
+        return result;
+    }
+
+    HANDLE process_;
+    std::uintptr_t base_ = 0;
+    std::size_t size_ = 0;
+};
+
+TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
+    guitest::Program mendora(MENDORA_EXE);
+    const HWND window = mendora.waitForWindow("TMainForm", "lbl1");
+    ASSERT_NE(window, nullptr) << "the main window did not appear";
+    {
+        const RemoteImage image(mendora.pid());
+        ASSERT_TRUE(image.readable());
+        const std::map<std::string, std::uintptr_t> kernel32 = image.importSlots("kernel32.dll");
+        for (const char* wrapped : {"CreateThread", "ResumeThread", "ExitThread"}) {
+            ASSERT_TRUE(kernel32.count(wrapped)) << wrapped << " is not imported";
+            EXPECT_TRUE(image.contains(kernel32.at(wrapped))) << wrapped << " still goes to the system";
+        }
+        // The others are left to the system.
+        ASSERT_TRUE(kernel32.count("GetTickCount"));
+        EXPECT_FALSE(image.contains(kernel32.at("GetTickCount")));
+    }
+    guitest::Close(window);
+    ASSERT_TRUE(mendora.waitForExit());
+    EXPECT_EQ(mendora.exitCode(), 0u);
+}
+
+}  // namespace
