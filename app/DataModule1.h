@@ -1,4 +1,6 @@
 #pragma once
+#include "app/SqlServerConnection.h"
+#include "app/SqlServerQuery.h"
 #include "rtl/forms/DataModule.h"
 
 namespace app {
@@ -7,6 +9,9 @@ namespace app {
 class TDM1 : public rtl::DataModule {
 public:
     TDM1() : rtl::DataModule("DM1") {}
+
+    TSQLConnection SQLConnection1;
+    TSQLQuery SQLQuery1{SQLConnection1};
 };
 
 extern TDM1* DM1;

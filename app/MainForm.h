@@ -5,6 +5,7 @@
 #include "app/BatchReport.h"
 
 #include "app/BDEUtil.h"
+#include "app/LocalSqlQuery.h"
 #include "rtl/forms/Button.h"
 #include "rtl/forms/ComboBox.h"
 #include "rtl/forms/Edit.h"
@@ -55,6 +56,8 @@ public:
     rtl::Gauge* Gauge1;
     rtl::Label* lbl1;
     rtl::OpenDialog OpenDialog1{"DB Files|*.db"};
+    // Local SQL on the tables of the alias being checked.
+    TLocalSqlQuery qry1;
 
     // The session with the table-utility library, from creation to destruction.
     TBDEUtil* FUtil = nullptr;
@@ -92,6 +95,10 @@ public:
     // The activation's work (sibling check, then the batch run once) for a
     // run that nobody watches, in case the window never becomes active.
     void RunUnattended();
+
+    // Deletes the table's rows whose primary-key fields, as the server's
+    // catalogue names them, are empty. The name is as listed for the alias.
+    void PurgeBlankKeyRows(const std::string& tableName);
 
 private:
     void FormCreate();

@@ -1,0 +1,51 @@
+#include "app/SqlServerConnection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/SqlServerQuery.h"
+#include "app/engine/sql/SqlError.h"
+
+namespace app {
+namespace {
+
+using engine::sql::ESQLError;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+[[noreturn]] void BadParameter(const char* name, const std::string& value) {
+    throw ESQLError(engine::sql::codes::kProtocolError,
+                    std::string("Invalid value \"") + value + "\" of the connection parameter " + name + ".");
+}
+
+}  // namespace
+
+engine::sql::SqlConnectionSettings TSQLConnection::ClientSettings() const {
+    engine::sql::SqlConnectionSettings settings;
+    settings.setDatabaseString(Params.Value("DataBase"));
+    settings.user = Params.Value("User_Name");
+    settings.password = Params.Value("PassWord");
+    if (const std::string dialect = Params.Value("SQLDialect"); !dialect.empty()) {
+        if (dialect != "1" && dialect != "2" && dialect != "3") BadParameter("SQLDialect", dialect);
+        settings.dialect = dialect[0] - '0';
+    }
+    if (const std::string wait = Params.Value("WaitOnLocks"); !wait.empty()) {
+        if (Upper(wait) != "TRUE" && Upper(wait) != "FALSE") BadParameter("WaitOnLocks", wait);
+        settings.waitOnLocks = Upper(wait) == "TRUE";
+    }
+    return settings;
+}
+
+void TSQLConnection::Open() {
+    if (!client_.connected()) client_.open(ClientSettings());
+}
+
+void TSQLConnection::Close() {
+    for (TSQLQuery* query : queries_) query->Close();
+    client_.close();
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/ConnectionParams.h"
+#include "app/engine/sql/SqlConnection.h"
+
+namespace app {
+
+class TSQLQuery;
+
+// The program's connection to the SQL server database. It never asks for a
+// login: user and password come from Params. The driver and library names
+// are those of the client the system was built for and are kept as set; our
+// own client does their work. Params that reach the client: "DataBase"
+// (host[/port]:path), "User_Name", "PassWord", "SQLDialect" and
+// "WaitOnLocks"; "BlobSize" is kept only, as the client reads no blobs.
+class TSQLConnection {
+public:
+    TSQLConnection() = default;
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    std::string DriverName;
+    std::string GetDriverFunc;
+    std::string LibraryName;
+    std::string VendorLib;
+    TConnectionParams Params;
+
+    // Connects with the current Params unless connected; raises ESQLError.
+    void Open();
+    // Closes the queries on it, then the connection. Never raises.
+    void Close();
+    bool Connected() const { return client_.connected(); }
+
+    // The client settings that Params give; raises ESQLError for a value the
+    // client cannot take.
+    engine::sql::SqlConnectionSettings ClientSettings() const;
+
+    engine::sql::SqlConnection& Client() { return client_; }
+
+private:
+    friend class TSQLQuery;
+    std::vector<TSQLQuery*> queries_;
+    engine::sql::SqlConnection client_;
+};
+
+}  // namespace app

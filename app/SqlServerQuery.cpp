@@ -1,0 +1,73 @@
+#include "app/SqlServerQuery.h"
+
+#include <algorithm>
+
+#include "app/SqlServerConnection.h"
+#include "app/engine/sql/SqlError.h"
+
+namespace app {
+
+using engine::sql::ESQLError;
+
+TSQLQuery::TSQLQuery(TSQLConnection& connection) : connection_(connection) {
+    connection_.queries_.push_back(this);
+}
+
+TSQLQuery::~TSQLQuery() {
+    Close();
+    auto& queries = connection_.queries_;
+    queries.erase(std::remove(queries.begin(), queries.end(), this), queries.end());
+}
+
+void TSQLQuery::Open() {
+    if (Active()) return;
+    connection_.Open();
+    try {
+        run();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSQLQuery::run() {
+    engine::sql::SqlConnection& client = connection_.Client();
+    transaction_ = std::make_unique<engine::sql::SqlTransaction>(client);
+    statement_ = std::make_unique<engine::sql::SqlStatement>(client);
+    statement_->prepare(*transaction_, SQL);
+    if (!statement_->isQuery())
+        throw ESQLError(engine::sql::codes::kProtocolError, "The statement returns no rows: \"" + SQL + "\".");
+    statement_->execute(*transaction_);
+    eof_ = !statement_->fetch();
+    onFirstRow_ = true;
+}
+
+void TSQLQuery::Close() {
+    // A query only reads: its transaction ends by rolling back, which never
+    // fails the caller, even when the server has gone away.
+    statement_.reset();
+    transaction_.reset();
+    eof_ = true;
+    onFirstRow_ = false;
+}
+
+void TSQLQuery::First() {
+    if (!Active() || onFirstRow_) return;
+    Close();
+    Open();
+}
+
+void TSQLQuery::Next() {
+    if (!Active() || eof_) return;
+    eof_ = !statement_->fetch();
+    onFirstRow_ = false;
+}
+
+TField TSQLQuery::FieldByName(std::string_view name) const {
+    if (!Active()) throw ESQLError(engine::sql::codes::kProtocolError, "The query is closed.");
+    const size_t column = statement_->columnIndex(name);
+    if (eof_ || statement_->isNull(column)) return TField(std::nullopt);
+    return TField(statement_->text(column));
+}
+
+}  // namespace app

@@ -1,0 +1,286 @@
+// The blank-key purge end to end: the catalogue of a real server on
+// 127.0.0.1, desktop tables on an alias, and the tables read back afterwards.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TableFiles.h"
+#include "TableRecords.h"
+#include "app/DataModule1.h"
+#include "app/MainForm.h"
+#include "app/ServerConnectionSetup.h"
+#include "app/engine/Engine.h"
+#include "app/engine/EngineStatus.h"
+#include "app/engine/paradox/Bytes.h"
+#include "app/engine/paradox/FieldType.h"
+#include "app/engine/sql/SqlError.h"
+#include "rtl/Application.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+using enginetest::Record;
+using enginetest::ScratchFolder;
+using Value = std::optional<std::string>;  // empty: a blank field
+
+constexpr const char* kLogLine = "Erro ao tentar limpar linhas em branco!\r\n";
+
+std::string ServerFile(const char* name) {
+    std::ifstream file(std::string(MENDORA_PURGE_SERVER) + "/" + name);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// The server database string of the test server, under the Windows path
+// the program asks for.
+std::string TestServerDatabase() {
+    return "127.0.0.1/" + ServerFile("port") + ":C:\\ORVENTA\\DADOS\\ORVENTA.BD";
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(probe);
+    return ntohs(address.sin_port);
+}
+
+// A record of the table from field values: text for Alpha fields, digits
+// for Long ones.
+Record Row(const paradox::NewTable& table, const std::vector<Value>& values) {
+    Record record;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const auto& column = table.columns[i];
+        const size_t width = column.type == paradox::kLong ? 4 : column.sizeByte;
+        Record field(width, 0);
+        if (values[i] && column.type == paradox::kLong)
+            paradox::WriteRecordInt(field.data(), width, std::stoll(*values[i]));
+        else if (values[i])
+            std::memcpy(field.data(), values[i]->data(), std::min(values[i]->size(), width));
+        record.insert(record.end(), field.begin(), field.end());
+    }
+    return record;
+}
+
+paradox::NewTable Columns(std::vector<paradox::NewTable::Column> columns) {
+    paradox::NewTable table;
+    table.columns = std::move(columns);
+    return table;
+}
+
+const paradox::NewTable kProdutos = Columns({{paradox::kAlpha, 10, "CODIGO"}, {paradox::kAlpha, 30, "DESCRICAO"}});
+const paradox::NewTable kClientes =
+    Columns({{paradox::kAlpha, 4, "LOJA"}, {paradox::kAlpha, 6, "CODIGO"}, {paradox::kAlpha, 20, "NOME"}});
+const paradox::NewTable kItens = Columns({{paradox::kAlpha, 6, "CODPROD"}, {paradox::kLong, 4, "QTD"}});
+const paradox::NewTable kVendas = Columns({{paradox::kLong, 4, "NUMERO"}, {paradox::kAlpha, 4, "ITEM"}});
+const paradox::NewTable kCodigoNome = Columns({{paradox::kAlpha, 6, "CODIGO"}, {paradox::kAlpha, 20, "NOME"}});
+const paradox::NewTable kTrama = Columns({{paradox::kAlpha, 4, "A"}});
+
+class BlankKeyPurge : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rtl::App().initialize();
+        app::MainForm = new app::TMainForm();
+        app::DM1 = new app::TDM1();
+    }
+    static void TearDownTestSuite() {
+        delete app::DM1;
+        app::DM1 = nullptr;
+        delete app::MainForm;
+        app::MainForm = nullptr;
+    }
+
+    void SetUp() override {
+        write("PRODUTOS.DB", kProdutos, {{Value(), "sem codigo"}, {"   ", "so brancos"}, {"P1", "Dipirona"},
+                                         {"P2", "Paracetamol"}});
+        write("clientes.db", kClientes, {{Value(), "000001", "sem loja"}, {"01", Value(), "sem codigo"},
+                                         {"01", "000002", "Drogaria"}, {"02", "000003", "Farmacia"}});
+        write("ITENS.DB", kItens, {{Value(), "7"}, {"X1", "3"}});
+        write("VENDAS.DB", kVendas, {{Value(), "A"}, {"1", Value()}, {"1", "B"}, {"2", "C"}});
+        write("FORNECEDORES.DB", kCodigoNome, {{"F1", "Laboratorio"}, {"F2", "Distribuidora"}});
+        write("OBSERVACOES.DB", kCodigoNome, {{Value(), "sem chave no servidor"}, {"O1", "nota"}});
+        write("AUSENTE.DB", kCodigoNome, {{Value(), "so aqui"}, {"Z1", "nota"}});
+        write("CAIXA.DB", kCodigoNome, {{Value(), "sem codigo"}, {"C1", "abertura"}});
+        write("TRAMA.DB", kTrama, {{Value()}, {"x"}, {"zz"}});
+
+        const std::string config = "[Alias ORVENTA]\nPath=" + tables_.path() + "\n";
+        enginetest::WriteBytes(configFolder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
+        enginetest::SetEnv("MENDORA_ALIASES", configFolder_.file("aliases.ini"));
+        ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
+
+        app::ConfigureServerConnection("");
+        app::DM1->SQLConnection1.Params.SetValue("DataBase", TestServerDatabase());
+        app::MainForm->qry1.DatabaseName = "ORVENTA";
+        app::MainForm->Memo1->clear();
+    }
+    void TearDown() override {
+        app::DM1->SQLConnection1.Close();
+        engine::EndSession();
+    }
+
+    void write(const std::string& name, const paradox::NewTable& table, const std::vector<std::vector<Value>>& rows) {
+        std::vector<Record> records;
+        for (const auto& row : rows) records.push_back(Row(table, row));
+        enginetest::WriteTable(tables_.file(name), table, 1, records);
+    }
+    std::vector<Record> rows(const std::string& name) { return enginetest::ChainRecords(tables_.file(name)); }
+    std::vector<uint8_t> bytes(const std::string& name) { return enginetest::ReadBytes(tables_.file(name)); }
+    std::string log() { return app::MainForm->Memo1->text(); }
+
+    ScratchFolder tables_;
+    ScratchFolder configFolder_;
+};
+
+TEST_F(BlankKeyPurge, CatalogueQueryGivesPaddedKeyNamesInKeyOrder) {
+    app::TSQLQuery& query = app::DM1->SQLQuery1;
+    query.SQL =
+        "SELECT S.RDB$FIELD_NAME CAMPO FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+        "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME IN ('CLIENTES', 'ITENS') AND "
+        "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY C.RDB$RELATION_NAME, S.RDB$FIELD_POSITION";
+    EXPECT_FALSE(app::DM1->SQLConnection1.Connected()) << "configuring does not connect";
+    query.Open();
+    EXPECT_TRUE(app::DM1->SQLConnection1.Connected());
+    std::vector<std::string> names;
+    for (query.First(); !query.Eof(); query.Next()) names.push_back(query.FieldByName("campo").AsString());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].substr(0, 5), "LOJA ");
+    EXPECT_EQ(names[1].substr(0, 7), "CODIGO ");
+    EXPECT_EQ(names[2].substr(0, 9), "COD PROD ");
+    EXPECT_EQ(names[0].find_first_not_of(' ', 4), std::string::npos) << "blanks pad the name";
+
+    query.First();  // the query runs again from its first row
+    EXPECT_EQ(query.FieldByName("CAMPO").AsString(), names[0]);
+    EXPECT_THROW(query.FieldByName("NOME"), engine::sql::ESQLError);
+    query.Close();
+    EXPECT_TRUE(query.Eof());
+
+    query.SQL = "SELECT X FROM NADA";
+    EXPECT_THROW(query.Open(), engine::sql::ESQLError);
+    EXPECT_FALSE(query.Active());
+    query.SQL = "DELETE FROM PRODUTOS";
+    EXPECT_THROW(query.Open(), engine::sql::ESQLError) << "a statement without rows is not run";
+    query.SQL = "SELECT COUNT(*) FROM PRODUTOS";
+    query.Open();
+    EXPECT_EQ(query.FieldByName("COUNT").AsString(), "0");
+    app::DM1->SQLConnection1.Close();
+    EXPECT_FALSE(query.Active()) << "closing the connection closes its queries";
+}
+
+TEST_F(BlankKeyPurge, DeletesTheRowsWhereAnyKeyFieldIsBlank) {
+    app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
+    EXPECT_EQ(rows("PRODUTOS.DB"), (std::vector<Record>{Row(kProdutos, {"P1", "Dipirona"}),
+                                                        Row(kProdutos, {"P2", "Paracetamol"})}));
+    app::MainForm->PurgeBlankKeyRows("clientes.db");
+    EXPECT_EQ(rows("clientes.db"), (std::vector<Record>{Row(kClientes, {"01", "000002", "Drogaria"}),
+                                                        Row(kClientes, {"02", "000003", "Farmacia"})}));
+    // The catalogue names the key "COD PROD"; the table's field is CODPROD.
+    app::MainForm->PurgeBlankKeyRows("ITENS.DB");
+    EXPECT_EQ(rows("ITENS.DB"), (std::vector<Record>{Row(kItens, {"X1", "3"})}));
+    for (const char* table : {"PRODUTOS.DB", "clientes.db", "ITENS.DB"})
+        EXPECT_EQ(enginetest::VerifyLevel(tables_.file(table)), 0) << table;
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(BlankKeyPurge, AKeyFieldThatCannotBeComparedWithEmptyTextTakesNoPart) {
+    app::MainForm->PurgeBlankKeyRows("VENDAS.DB");
+    EXPECT_EQ(rows("VENDAS.DB"), (std::vector<Record>{Row(kVendas, {Value(), "A"}), Row(kVendas, {"1", "B"}),
+                                                      Row(kVendas, {"2", "C"})}));
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(BlankKeyPurge, TablesWithoutAUsableKeyOnTheServerAreUntouched) {
+    // No key, no relation of that name, no blank keys, and a key name that
+    // is not a plain field name.
+    for (const char* table : {"OBSERVACOES.DB", "AUSENTE.DB", "FORNECEDORES.DB", "TRAMA.DB"}) {
+        const std::vector<uint8_t> before = bytes(table);
+        app::MainForm->PurgeBlankKeyRows(table);
+        EXPECT_EQ(bytes(table), before) << table;
+    }
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(BlankKeyPurge, AFailedDeleteIsLoggedAndTheTableKept) {
+    // Block 1 points to a block past the end: the blank row is found, but
+    // the rows past the break cannot be judged, so the delete is refused.
+    std::vector<uint8_t> damaged = bytes("CAIXA.DB");
+    paradox::WriteLE16(&damaged[paradox::ReadLE16(&damaged[2])], 9);
+    enginetest::WriteBytes(tables_.file("CAIXA.DB"), damaged);
+    app::MainForm->PurgeBlankKeyRows("CAIXA.DB");
+    EXPECT_EQ(bytes("CAIXA.DB"), damaged);
+    EXPECT_EQ(log(), kLogLine);
+    app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
+    EXPECT_EQ(log(), kLogLine) << "the next table goes on as usual";
+    EXPECT_EQ(rows("PRODUTOS.DB").size(), 2u);
+}
+
+TEST_F(BlankKeyPurge, AServerThatIsDownMeansNoPurgeAndNoError) {
+    app::DM1->SQLConnection1.Params.SetValue("DataBase",
+                                             "127.0.0.1/" + std::to_string(ClosedPort()) + ":C:\\ORVENTA\\DADOS\\ORVENTA.BD");
+    const std::vector<uint8_t> produtos = bytes("PRODUTOS.DB");
+    const std::vector<uint8_t> clientes = bytes("clientes.db");
+    const auto start = std::chrono::steady_clock::now();
+    app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
+    app::MainForm->PurgeBlankKeyRows("clientes.db");
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("two_tables_without_server_ms", static_cast<int>(elapsed));
+    EXPECT_EQ(bytes("PRODUTOS.DB"), produtos);
+    EXPECT_EQ(bytes("clientes.db"), clientes);
+    EXPECT_EQ(log(), "");
+
+    // Each table tries again: the server back, the purge works.
+    app::DM1->SQLConnection1.Params.SetValue("DataBase", TestServerDatabase());
+    app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
+    EXPECT_EQ(rows("PRODUTOS.DB").size(), 2u);
+}
+
+TEST_F(BlankKeyPurge, LocalQueryRaisesTheEnginesErrorAndOpensOnlyQueries) {
+    app::TLocalSqlQuery& query = app::MainForm->qry1;
+    const std::vector<uint8_t> before = bytes("PRODUTOS.DB");
+    query.SQL = "Delete from PRODUTOS where CODIGO is null";
+    try {
+        query.Open();
+        ADD_FAILURE() << "a DELETE opened as a query";
+    } catch (const rtl::EEngineError& error) {
+        EXPECT_EQ(error.status(), engine::kSqlSyntax);
+    }
+    EXPECT_EQ(bytes("PRODUTOS.DB"), before);
+
+    query.SQL = "Select * from NADA where CODIGO is null";
+    try {
+        query.Open();
+        ADD_FAILURE() << "an unknown table opened";
+    } catch (const rtl::EEngineError& error) {
+        EXPECT_EQ(error.status(), engine::kSqlUnknownTable);
+        EXPECT_NE(error.engineText().find("NADA"), std::string::npos) << error.engineText();
+    }
+    EXPECT_FALSE(query.Active());
+
+    query.SQL = "Select * from PRODUTOS where ((CODIGO is null) or (CODIGO = ''))";
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2u);
+    query.Close();
+    EXPECT_EQ(query.RecordCount(), 0u);
+    query.SQL = "Delete from PRODUTOS where ((CODIGO is null) or (CODIGO = '')) ";
+    query.ExecSQL();
+    EXPECT_EQ(query.RowsAffected(), 2u);
+    query.DatabaseName = "OUTRO";
+    EXPECT_THROW(query.ExecSQL(), rtl::EEngineError);
+}
+
+}  // namespace
