@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/AsciiCase.h"
 #include "app/DataModule1.h"
 #include "app/MainForm.h"
 #include "app/engine/sql/SqlError.h"
@@ -23,11 +24,6 @@ std::string WithoutExtension(const std::string& name) {
     return result;
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string WithoutBlanks(std::string text) {
     std::erase(text, ' ');
     return text;
@@ -46,7 +42,7 @@ bool IsPlainFieldName(const std::string& name) {
 std::string KeyFieldsQuery(const std::string& table) {
     return " SELECT RDB$FIELD_NAME CAMPO FROM RDB$RELATION_CONSTRAINTS C, RDB$INDEX_SEGMENTS S  WHERE "
            "C.RDB$RELATION_NAME = '" +
-           Upper(table) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'" +
+           UpperAscii(table) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'" +
            " AND S.RDB$INDEX_NAME = C.RDB$INDEX_NAME ORDER BY RDB$FIELD_POSITION";
 }
 
@@ -70,7 +66,7 @@ void TMainForm::PurgeBlankKeyRows(const std::string& tableName) {
 
     std::string condition;
     for (; !keys.Eof(); keys.Next()) {
-        const std::string key = Upper(WithoutBlanks(keys.FieldByName("CAMPO").AsString()));
+        const std::string key = UpperAscii(WithoutBlanks(keys.FieldByName("CAMPO").AsString()));
         if (!IsPlainFieldName(key)) continue;
         qry1.Close();
         qry1.SQL = "Select * from " + table + " where " + BlankKeyCondition(key);

@@ -1,22 +1,12 @@
 #include "app/ServerConnectionSetup.h"
 
-#include <cctype>
-#include <string_view>
-
+#include "app/AsciiCase.h"
 #include "app/DataModule1.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kDefaultDatabase = "127.0.0.1:C:\\ORVENTA\\DADOS\\ORVENTA.BD";
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 

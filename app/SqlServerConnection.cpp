@@ -1,8 +1,6 @@
 #include "app/SqlServerConnection.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "app/AsciiCase.h"
 #include "app/SqlServerQuery.h"
 #include "app/engine/sql/SqlError.h"
 
@@ -10,11 +8,6 @@ namespace app {
 namespace {
 
 using engine::sql::ESQLError;
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 [[noreturn]] void BadParameter(const char* name, const std::string& value) {
     throw ESQLError(engine::sql::codes::kProtocolError,
@@ -33,8 +26,8 @@ engine::sql::SqlConnectionSettings TSQLConnection::ClientSettings() const {
         settings.dialect = dialect[0] - '0';
     }
     if (const std::string wait = Params.Value("WaitOnLocks"); !wait.empty()) {
-        if (Upper(wait) != "TRUE" && Upper(wait) != "FALSE") BadParameter("WaitOnLocks", wait);
-        settings.waitOnLocks = Upper(wait) == "TRUE";
+        settings.waitOnLocks = SameTextIgnoringCase(wait, "True");
+        if (!settings.waitOnLocks && !SameTextIgnoringCase(wait, "False")) BadParameter("WaitOnLocks", wait);
     }
     return settings;
 }

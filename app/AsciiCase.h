@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Capitals and case-blind comparison of ASCII letters only, as the server's
+// catalogue, the connection parameters and drive letters use them; other
+// bytes stay as they are.
+std::string UpperAscii(std::string text);
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+}  // namespace app
