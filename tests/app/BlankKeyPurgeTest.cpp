@@ -223,9 +223,22 @@ TEST_F(BlankKeyPurge, AFailedDeleteIsLoggedAndTheTableKept) {
     app::MainForm->PurgeBlankKeyRows("CAIXA.DB");
     EXPECT_EQ(bytes("CAIXA.DB"), damaged);
     EXPECT_EQ(log(), kLogLine);
+
+    // Another program writing to the index: the rows can be counted, but the
+    // table cannot be replaced.
+    const std::vector<uint8_t> table = bytes("PRODUTOS.DB"), index = bytes("PRODUTOS.PX");
+    const HANDLE writer = CreateFileA(tables_.file("PRODUTOS.PX").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
-    EXPECT_EQ(log(), kLogLine) << "the next table goes on as usual";
-    EXPECT_EQ(rows("PRODUTOS.DB").size(), 2u);
+    CloseHandle(writer);
+    EXPECT_EQ(bytes("PRODUTOS.DB"), table);
+    EXPECT_EQ(bytes("PRODUTOS.PX"), index);
+    EXPECT_EQ(log(), std::string(kLogLine) + kLogLine);
+
+    app::MainForm->PurgeBlankKeyRows("PRODUTOS.DB");
+    EXPECT_EQ(rows("PRODUTOS.DB").size(), 2u) << "once the writer is gone the purge works";
+    EXPECT_EQ(log(), std::string(kLogLine) + kLogLine);
 }
 
 TEST_F(BlankKeyPurge, AServerThatIsDownMeansNoPurgeAndNoError) {
