@@ -6,6 +6,7 @@
 
 #include "app/BatchReport.h"
 #include "app/MainForm.h"
+#include "app/ServerConnectionSetup.h"
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
 #include "rtl/forms/MessageBox.h"
@@ -102,6 +103,7 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
 }
 
 void TMainForm::CheckAliasTables(const std::string& alias) {
+    ConfigureServerConnection("");
     if (!SelectBatchAlias(alias)) {
         Memo1->addLine("=>Alias " + alias + " não encontrado!");
         return;
@@ -110,9 +112,12 @@ void TMainForm::CheckAliasTables(const std::string& alias) {
     Gauge1->setMinValue(0);
     Gauge1->setProgress(0);
     Gauge1->setMaxValue(tables);
+    qry1.DatabaseName = alias;
 
     for (int i = 0; i < tables; ++i) {
         const std::string table = TableCombo->item(i);
+        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
+        PurgeBlankKeyRows(table);
         TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
         SelectTableFromLists();
         const bool ok = BatchVerifyTable();

@@ -39,4 +39,20 @@ diff "$expected" "$work/rows" || fail "the report does not list the demo's table
 shot="$(sed -n 's/^run: screenshot: //p' "$work/run.out")"
 if [ -z "$shot" ] || [ "$(head -c 4 "$shot" | tail -c 3)" != PNG ]; then fail "no screenshot"; fi
 grep -q 'Firebird' "$work/run.out" || fail "nothing said about the server"
+# With the server up, rows with a blank key field are gone from the tables
+# the server declares keys for (the rebuild alone keeps rows whose key is
+# only partly blank), and kept in a table the server does not know.
+if grep -q '^run: Firebird on 127.0.0.1:3050' "$work/run.out"; then
+  pxutil="$source_dir/build/host/app/engine/pxutil"
+  blank_rows() { "$pxutil" sql "$MENDORA_DEMO_ROOT/$1" "Select * from $2 where $3" | sed -n 's/^rows //p'; }
+  [ "$(blank_rows DADOS CLIENTES "((LOJA is null) or (LOJA = '')) or ((CODIGO is null) or (CODIGO = ''))")" = 0 ] ||
+    fail "CLIENTES keeps rows with a blank key field"
+  [ "$(blank_rows DADOS ESTOQUE "((LOJA is null) or (LOJA = '')) or ((PRODUTO is null) or (PRODUTO = ''))")" = 0 ] ||
+    fail "ESTOQUE keeps rows with a blank key field"
+  [ "$(blank_rows INTER IMPORTACAO "((ORIGEM is null) or (ORIGEM = '')) or (SEQUENCIA is null)")" -gt 0 ] ||
+    fail "IMPORTACAO, unknown to the server, lost its rows with a blank key field"
+  echo "blank-key rows purged where the server declares the key"
+else
+  fail "the demo ran without its Firebird server"
+fi
 echo "report lists all $(wc -l <"$expected") demo tables"
