@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "rtl/crypto/Gcrypt.h"
+
 namespace engine::sql {
 namespace {
 
@@ -87,7 +89,7 @@ struct Group {
 };
 
 const Group& TheGroup() {
-    [[maybe_unused]] static const char* const version = gcry_check_version(nullptr);
+    rtl::StartGcrypt();
     static const Group group;
     return group;
 }
@@ -101,6 +103,7 @@ Mpi PowerMod(gcry_mpi_t base, gcry_mpi_t exponent, gcry_mpi_t modulus) {
 }  // namespace
 
 SrpClient::SrpClient() {
+    rtl::StartGcrypt();
     std::string random(kPrivateKeyBytes, '\0');
     gcry_randomize(random.data(), random.size(), GCRY_STRONG_RANDOM);
     privateKey_ = MpiFromBytes(random).release();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/engine/sql/SqlError.h"
+#include "rtl/crypto/Gcrypt.h"
 
 namespace engine::sql {
 namespace {
@@ -22,7 +23,7 @@ void StartWinsock() {
 }
 
 gcry_cipher_hd_t OpenArc4(std::string_view key) {
-    [[maybe_unused]] static const char* const version = gcry_check_version(nullptr);
+    rtl::StartGcrypt();
     gcry_cipher_hd_t cipher = nullptr;
     if (gcry_cipher_open(&cipher, GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, 0) != 0 ||
         gcry_cipher_setkey(cipher, key.data(), key.size()) != 0) {
