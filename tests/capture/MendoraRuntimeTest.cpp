@@ -86,7 +86,7 @@ private:
 
 TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
     guitest::Program mendora(MENDORA_EXE);
-    const HWND window = mendora.waitForWindow("TMainForm", "lbl1");
+    const HWND window = mendora.waitForWindow("TMainForm", "Memo1");
     ASSERT_NE(window, nullptr) << "the main window did not appear";
     {
         const RemoteImage image(mendora.pid());

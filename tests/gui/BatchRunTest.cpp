@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BatchLog.h"
 #include "GuiDriver.h"
 #include "TestFolders.h"
 
@@ -28,7 +29,7 @@ const std::string kAliases = kWork + "\\aliases.ini";
 
 const std::string kRule(60, '-');
 const std::string kLogHead = "                       Acompanhamento\r\n" + kRule + "\r\n" + std::string(26, ' ') + "\r\n";
-const std::string kLogTail = kRule + "\r\n                   Procedimento concluído!\r\n";
+const std::string& kLogTail = guitest::kBatchLogTail;
 const std::string kNoErrors = "=> Nenhum erro foi encontrado!\r\n";
 const std::string kReportHead =
     "             Alias                          Tabela          Status\r\n"
@@ -74,14 +75,7 @@ protected:
     }
     HWND control(const char* name) const { return guitest::FindByName(window, name); }
     std::string text(const char* name) const { return guitest::Text(control(name)); }
-    bool WaitForLogEnd(DWORD timeoutMs = 60000) const {
-        return guitest::WaitUntil(
-            [&] {
-                const std::string log = text("Memo1");
-                return log.size() >= kLogTail.size() && log.compare(log.size() - kLogTail.size(), kLogTail.size(), kLogTail) == 0;
-            },
-            timeoutMs);
-    }
+    bool WaitForLogEnd() const { return guitest::WaitForBatchEnd(window); }
     int Height(const char* name) const { return guitest::BoundsInParent(control(name)).bottom; }
 
     std::unique_ptr<Program> mendora;

@@ -61,7 +61,7 @@ private:
 
 class Mendora {
 public:
-    Mendora() : program_(MENDORA_EXE) { window_ = program_.waitForWindow("TMainForm", "lbl1"); }
+    Mendora() : program_(MENDORA_EXE) { window_ = program_.waitForWindow("TMainForm", "Memo1"); }
     HWND window() const { return window_; }
     const Program& program() const { return program_; }
     // Waits until the activation handler has run (the marker question is

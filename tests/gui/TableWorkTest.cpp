@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchLog.h"
 #include "GuiDriver.h"
 #include "TestFolders.h"
 
@@ -75,8 +76,10 @@ protected:
                                    "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath=" << kWork << "\r\nType=STANDARD\r\n";
         SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
         mendora = std::make_unique<Program>(MENDORA_EXE);
-        window = mendora->waitForWindow("TMainForm", "lbl1");
+        window = mendora->waitForWindow("TMainForm", "Memo1");
         ASSERT_NE(window, nullptr);
+        // The selection is the user's once the first activation's run is over.
+        ASSERT_TRUE(guitest::WaitForBatchEnd(window));
     }
     void TearDown() override {
         if (mendora && mendora->running()) {
