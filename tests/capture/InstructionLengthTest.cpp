@@ -190,8 +190,7 @@ TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
         std::getline(fields, hex, '\t');
         std::getline(fields, mnemonic);
         // Bytes objdump could not decode are not compared; a prefix on a line
-        // of its own is one that no instruction after it can take (the
-        // constructor lists at the end of .text are data and give those).
+        // of its own is one that no instruction after it can take.
         if (mnemonic.empty() || mnemonic.find("(bad)") != std::string::npos || mnemonic.rfind(".byte", 0) == 0 ||
             IsLonePrefix(mnemonic))
             continue;
