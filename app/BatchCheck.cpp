@@ -48,9 +48,9 @@ public:
 
 private:
     void setSelectionEnabled(bool enabled) {
-        for (rtl::Control* control : {static_cast<rtl::Control*>(form_.AliasCombo), static_cast<rtl::Control*>(form_.TableCombo),
-                                      static_cast<rtl::Control*>(form_.ByDirectBtn)})
-            control->setEnabled(enabled);
+        form_.AliasCombo->setEnabled(enabled);
+        form_.TableCombo->setEnabled(enabled);
+        form_.ByDirectBtn->setEnabled(enabled);
         const bool tableChosen = enabled && !form_.TableLocEdit->text().empty();
         form_.VerifyBtn->setEnabled(tableChosen);
         form_.RebuildBtn->setEnabled(tableChosen);
@@ -68,12 +68,7 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
         return;
     }
     lastRun_ = BatchRun::Interrupted;
-    BatchReport report;
-    ReportLines = &report;
-    struct ReportScope {
-        BatchReport*& lines;
-        ~ReportScope() { lines = nullptr; }
-    } scope{ReportLines};
+    ReportLines.emplace();
     SelectionLock lock(*this);
 
     setMemoHeight(182);
@@ -94,7 +89,9 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
     setMemoHeight(Panel1->bounds().height);
     pnl1->setVisible(false);
 
-    if (!report.save(path)) {
+    const bool saved = ReportLines->save(path);
+    ReportLines.reset();
+    if (!saved) {
         lastRun_ = BatchRun::ReportNotSaved;
         rtl::ShowMessage("Erro ao tentar salvar o arquivo \"" + path + "\".");
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/BatchReport.h"
@@ -86,8 +87,8 @@ public:
     void CheckAliasTables(const std::string& alias);
     // False when the alias is not configured: the run skips it.
     bool SelectBatchAlias(const std::string& alias);
-    // The report's rows while a run is under way, else null.
-    BatchReport* ReportLines = nullptr;
+    // The report's rows, new for every run.
+    std::optional<BatchReport> ReportLines;
 
     // How the last batch run ended.
     enum class BatchRun { NotRun, Cancelled, Interrupted, ReportNotSaved, Completed };
