@@ -86,14 +86,22 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     guitest::CopyFamily("db", "AREACODE", kVenda);
     guitest::CopyFamily("geog", "County", kVenda, kLongName);
     guitest::CopyFamily("encrypt", "encrypted", kVenda);  // cannot be rebuilt without its password
+    guitest::CopyFamily("db", "CUSTOMER", kVenda);
+    // Another program writes to this one: it cannot even be verified.
+    const HANDLE writer = CreateFileA((kVenda + "\\CUSTOMER.DB").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     // ORVINTER is not configured; the names are matched without regard to case.
     WriteAliases(Alias("ORVENTA", kVenda) + Alias("orvdados", kDados));
     // A report of an earlier run is replaced.
     std::ofstream(kReport, std::ios::binary) << "old report\r\n";
     Start();
-    ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
+    const bool ended = WaitForLogEnd();
+    CloseHandle(writer);
+    ASSERT_TRUE(ended) << text("Memo1");
 
-    EXPECT_EQ(text("Memo1"), kLogHead + "encrypted.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+    EXPECT_EQ(text("Memo1"), kLogHead + "CUSTOMER.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                        "encrypted.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
                                         "=>Nenhuma tabela encontrada!\r\n"
                                         "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
@@ -101,7 +109,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     const std::string venta = Padded("ORVENTA", 30);
     EXPECT_EQ(guitest::ReadFileText(kReport),
               kReportHead + venta + Padded("AREACODE.DB", 30) + "Ok   \r\n" + venta + kLongName + ".DB" + "Ok   \r\n" +
-                  venta + Padded("encrypted.db", 30) + "Not Ok\r\n");
+                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("encrypted.db", 30) + "Not Ok\r\n");
     // The 11-character name under ORVENTA gives a row of 65 characters.
     EXPECT_EQ((venta + Padded("AREACODE.DB", 30) + "Ok   ").size(), 65u);
 
