@@ -164,13 +164,6 @@ std::string WindowsPath(std::string path) {
     return "Z:" + path;
 }
 
-bool IsLonePrefix(std::string mnemonic) {
-    mnemonic.erase(mnemonic.find_last_not_of(" \t") + 1);
-    for (const char* prefix : {"lock", "rep", "repz", "repnz", "data16", "addr16", "cs", "ds", "es", "ss", "fs", "gs"})
-        if (mnemonic == prefix) return true;
-    return false;
-}
-
 TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
     const CodeSection code = ReadCodeSection(WindowsPath(MENDORA_EXE));
     ASSERT_FALSE(code.bytes.empty());
@@ -189,10 +182,8 @@ TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
         std::string hex, mnemonic;
         std::getline(fields, hex, '\t');
         std::getline(fields, mnemonic);
-        // Bytes objdump could not decode are not compared; a prefix on a line
-        // of its own is one that no instruction after it can take.
-        if (mnemonic.empty() || mnemonic.find("(bad)") != std::string::npos || mnemonic.rfind(".byte", 0) == 0 ||
-            IsLonePrefix(mnemonic))
+        // Bytes objdump could not decode are not compared.
+        if (mnemonic.empty() || mnemonic.find("(bad)") != std::string::npos || mnemonic.rfind(".byte", 0) == 0)
             continue;
         const size_t length = (hex.find_last_not_of(' ') + 1) / 3 + 1;
         const size_t offset = address - code.address;
