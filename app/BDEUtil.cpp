@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "app/MainForm.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/TableUtility.h"
+#include "engine/Engine.h"
+#include "engine/EngineStatus.h"
+#include "engine/TableUtility.h"
 
 namespace app {
 namespace {

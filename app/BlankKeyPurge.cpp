@@ -3,10 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "app/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "app/DataModule1.h"
 #include "app/MainForm.h"
-#include "app/engine/sql/SqlError.h"
+#include "engine/EngineError.h"
+#include "sqlclient/SqlError.h"
 #include "rtl/Exceptions.h"
 
 namespace app {
@@ -42,7 +43,7 @@ bool IsPlainFieldName(const std::string& name) {
 std::string KeyFieldsQuery(const std::string& table) {
     return " SELECT RDB$FIELD_NAME CAMPO FROM RDB$RELATION_CONSTRAINTS C, RDB$INDEX_SEGMENTS S  WHERE "
            "C.RDB$RELATION_NAME = '" +
-           UpperAscii(table) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'" +
+           base::UpperAscii(table) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'" +
            " AND S.RDB$INDEX_NAME = C.RDB$INDEX_NAME ORDER BY RDB$FIELD_POSITION";
 }
 
@@ -60,20 +61,20 @@ void TMainForm::PurgeBlankKeyRows(const std::string& tableName) {
     try {
         keys.Open();
         keys.First();
-    } catch (const engine::sql::ESQLError&) {
+    } catch (const sqlclient::ESQLError&) {
         // No server or no catalogue: the table is checked without a purge.
     }
 
     std::string condition;
     for (; !keys.Eof(); keys.Next()) {
-        const std::string key = UpperAscii(WithoutBlanks(keys.FieldByName("CAMPO").AsString()));
+        const std::string key = base::UpperAscii(WithoutBlanks(keys.FieldByName("CAMPO").AsString()));
         if (!IsPlainFieldName(key)) continue;
         qry1.Close();
         qry1.SQL = "Select * from " + table + " where " + BlankKeyCondition(key);
         try {
             qry1.Open();
             if (qry1.RecordCount() > 0) condition += BlankKeyCondition(key) + " or";
-        } catch (const rtl::EEngineError&) {
+        } catch (const engine::EEngineError&) {
             // A field that cannot be compared with '' takes no part.
             qry1.Close();
         }
@@ -86,7 +87,7 @@ void TMainForm::PurgeBlankKeyRows(const std::string& tableName) {
         qry1.SQL = "Delete from " + table + " where " + condition;
         try {
             qry1.ExecSQL();
-        } catch (const rtl::EEngineError&) {
+        } catch (const engine::EEngineError&) {
             Memo1->addLine("Erro ao tentar limpar linhas em branco!");
         }
     }

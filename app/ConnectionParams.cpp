@@ -1,18 +1,18 @@
 #include "app/ConnectionParams.h"
 
-#include "app/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace app {
 
 std::string TConnectionParams::Value(std::string_view name) const {
     for (const Entry& entry : entries_)
-        if (SameTextIgnoringCase(entry.first, name)) return entry.second;
+        if (base::SameTextIgnoringCase(entry.first, name)) return entry.second;
     return {};
 }
 
 void TConnectionParams::SetValue(std::string_view name, std::string value) {
     for (Entry& entry : entries_) {
-        if (SameTextIgnoringCase(entry.first, name)) {
+        if (base::SameTextIgnoringCase(entry.first, name)) {
             entry.second = std::move(value);
             return;
         }

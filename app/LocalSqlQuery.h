@@ -5,7 +5,7 @@
 namespace app {
 
 // A statement of the engine's local SQL on the tables of a desktop alias.
-// Failures raise rtl::EEngineError with the engine's status and its account
+// Failures raise engine::EEngineError with the engine's status and its account
 // of what went wrong.
 class TLocalSqlQuery {
 public:

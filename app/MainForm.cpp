@@ -1,8 +1,8 @@
 #include "app/MainForm.h"
 
 #include "app/SiblingProtocol.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
+#include "engine/Engine.h"
+#include "engine/EngineStatus.h"
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "app/ServerConnectionSetup.h"
 
-#include "app/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "app/DataModule1.h"
 
 namespace app {
@@ -12,11 +12,11 @@ constexpr const char* kDefaultDatabase = "127.0.0.1:C:\\ORVENTA\\DADOS\\ORVENTA.
 
 std::string ServerDatabasePath(const std::string& path) {
     if (path.empty()) return kDefaultDatabase;
-    if (StartsWithIgnoringCase(path, "C:\\")) return "127.0.0.1:" + path;
+    if (base::StartsWithIgnoringCase(path, "C:\\")) return "127.0.0.1:" + path;
     std::string host;
     if (path.starts_with("\\\\")) host = path.substr(2, path.find('\\', 2) - 2);
     const std::string rest = path.size() > host.size() + 2 ? path.substr(host.size() + 2) : std::string();
-    if (StartsWithIgnoringCase(rest, "\\C\\")) return host + ":C:\\" + rest.substr(3);
+    if (base::StartsWithIgnoringCase(rest, "\\C\\")) return host + ":C:\\" + rest.substr(3);
     return host + ":C:" + rest;
 }
 

@@ -1,23 +1,23 @@
 #include "app/SqlServerConnection.h"
 
-#include "app/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "app/SqlServerQuery.h"
-#include "app/engine/sql/SqlError.h"
+#include "sqlclient/SqlError.h"
 
 namespace app {
 namespace {
 
-using engine::sql::ESQLError;
+using sqlclient::ESQLError;
 
 [[noreturn]] void BadParameter(const char* name, const std::string& value) {
-    throw ESQLError(engine::sql::codes::kProtocolError,
+    throw ESQLError(sqlclient::codes::kProtocolError,
                     std::string("Invalid value \"") + value + "\" of the connection parameter " + name + ".");
 }
 
 }  // namespace
 
-engine::sql::SqlConnectionSettings TSQLConnection::ClientSettings() const {
-    engine::sql::SqlConnectionSettings settings;
+sqlclient::SqlConnectionSettings TSQLConnection::ClientSettings() const {
+    sqlclient::SqlConnectionSettings settings;
     settings.setDatabaseString(Params.Value("DataBase"));
     settings.user = Params.Value("User_Name");
     settings.password = Params.Value("PassWord");
@@ -26,8 +26,8 @@ engine::sql::SqlConnectionSettings TSQLConnection::ClientSettings() const {
         settings.dialect = dialect[0] - '0';
     }
     if (const std::string wait = Params.Value("WaitOnLocks"); !wait.empty()) {
-        settings.waitOnLocks = SameTextIgnoringCase(wait, "True");
-        if (!settings.waitOnLocks && !SameTextIgnoringCase(wait, "False")) BadParameter("WaitOnLocks", wait);
+        settings.waitOnLocks = base::SameTextIgnoringCase(wait, "True");
+        if (!settings.waitOnLocks && !base::SameTextIgnoringCase(wait, "False")) BadParameter("WaitOnLocks", wait);
     }
     return settings;
 }

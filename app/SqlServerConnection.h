@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/ConnectionParams.h"
-#include "app/engine/sql/SqlConnection.h"
+#include "sqlclient/SqlConnection.h"
 
 namespace app {
 
@@ -35,14 +35,14 @@ public:
 
     // The client settings that Params give; raises ESQLError for a value the
     // client cannot take.
-    engine::sql::SqlConnectionSettings ClientSettings() const;
+    sqlclient::SqlConnectionSettings ClientSettings() const;
 
-    engine::sql::SqlConnection& Client() { return client_; }
+    sqlclient::SqlConnection& Client() { return client_; }
 
 private:
     friend class TSQLQuery;
     std::vector<TSQLQuery*> queries_;
-    engine::sql::SqlConnection client_;
+    sqlclient::SqlConnection client_;
 };
 
 }  // namespace app

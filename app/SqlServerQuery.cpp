@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/SqlServerConnection.h"
-#include "app/engine/sql/SqlError.h"
+#include "sqlclient/SqlError.h"
 
 namespace app {
 
-using engine::sql::ESQLError;
+using sqlclient::ESQLError;
 
 TSQLQuery::TSQLQuery(TSQLConnection& connection) : connection_(connection) {
     connection_.queries_.push_back(this);
@@ -31,12 +31,12 @@ void TSQLQuery::Open() {
 }
 
 void TSQLQuery::run() {
-    engine::sql::SqlConnection& client = connection_.Client();
-    transaction_ = std::make_unique<engine::sql::SqlTransaction>(client);
-    statement_ = std::make_unique<engine::sql::SqlStatement>(client);
+    sqlclient::SqlConnection& client = connection_.Client();
+    transaction_ = std::make_unique<sqlclient::SqlTransaction>(client);
+    statement_ = std::make_unique<sqlclient::SqlStatement>(client);
     statement_->prepare(*transaction_, SQL);
     if (!statement_->isQuery())
-        throw ESQLError(engine::sql::codes::kProtocolError, "The statement returns no rows: \"" + SQL + "\".");
+        throw ESQLError(sqlclient::codes::kProtocolError, "The statement returns no rows: \"" + SQL + "\".");
     statement_->execute(*transaction_);
     eof_ = !statement_->fetch();
     onFirstRow_ = true;
@@ -64,7 +64,7 @@ void TSQLQuery::Next() {
 }
 
 TField TSQLQuery::FieldByName(std::string_view name) const {
-    if (!Active()) throw ESQLError(engine::sql::codes::kProtocolError, "The query is closed.");
+    if (!Active()) throw ESQLError(sqlclient::codes::kProtocolError, "The query is closed.");
     const size_t column = statement_->columnIndex(name);
     if (eof_ || statement_->isNull(column)) return TField(std::nullopt);
     return TField(statement_->text(column));

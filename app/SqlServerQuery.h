@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/engine/sql/SqlStatement.h"
-#include "app/engine/sql/SqlTransaction.h"
+#include "sqlclient/SqlStatement.h"
+#include "sqlclient/SqlTransaction.h"
 
 namespace app {
 
@@ -59,8 +59,8 @@ private:
 
     TSQLConnection& connection_;
     // Declared in this order so that the statement is freed first.
-    std::unique_ptr<engine::sql::SqlTransaction> transaction_;
-    std::unique_ptr<engine::sql::SqlStatement> statement_;
+    std::unique_ptr<sqlclient::SqlTransaction> transaction_;
+    std::unique_ptr<sqlclient::SqlStatement> statement_;
     bool eof_ = true;
     bool onFirstRow_ = false;
 };

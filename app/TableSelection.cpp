@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/MainForm.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/TableUtility.h"
+#include "engine/Engine.h"
+#include "engine/EngineStatus.h"
+#include "engine/TableUtility.h"
 
 namespace app {
 namespace {
@@ -62,16 +62,16 @@ void TMainForm::SelectTableFromLists() {
 void TMainForm::ShowTableInfo() {
     if (!FUtil->GetTableProps(TableLocEdit->text())) return;
     const std::pair<rtl::Label*, unsigned> values[] = {
-        {FieldsLB, tableprops::kFields},
-        {RecSizeLB, tableprops::kRecordSize},
-        {IndexLB, tableprops::kIndexes},
-        {ValidLB, tableprops::kValidityChecks},
-        {RefLB, tableprops::kReferentialChecks},
-        {RestructLB, tableprops::kRestructureVersion},
-        {AuxPassLB, tableprops::kAuxPasswords},
-        {CodePageLB, tableprops::kCodePage},
-        {TabLvlLB, tableprops::kTableLevel},
-        {BlockSizeLB, tableprops::kBlockSize},
+        {FieldsLB, engine::tableprops::kFields},
+        {RecSizeLB, engine::tableprops::kRecordSize},
+        {IndexLB, engine::tableprops::kIndexes},
+        {ValidLB, engine::tableprops::kValidityChecks},
+        {RefLB, engine::tableprops::kReferentialChecks},
+        {RestructLB, engine::tableprops::kRestructureVersion},
+        {AuxPassLB, engine::tableprops::kAuxPasswords},
+        {CodePageLB, engine::tableprops::kCodePage},
+        {TabLvlLB, engine::tableprops::kTableLevel},
+        {BlockSizeLB, engine::tableprops::kBlockSize},
     };
     for (const auto& [label, offset] : values) label->setText(std::to_string(FUtil->TableProp(offset)));
 }

@@ -1,7 +1,8 @@
 #include "rtl/ClassInfo.h"
 
-#include <cctype>
 #include <string>
+
+#include "base/AsciiCase.h"
 
 namespace rtl {
 namespace {
@@ -11,9 +12,7 @@ std::string NormalizedName(const char* name) {
     size_t first = text.find_first_not_of(" \t");
     size_t last = text.find_last_not_of(" \t");
     if (first == std::string::npos) return {};
-    text = text.substr(first, last - first + 1);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return base::UpperAscii(text.substr(first, last - first + 1));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ RTL_DEFINE_CLASS_INFO(EAccessViolation, EExternal);
 RTL_DEFINE_CLASS_INFO(EStackOverflow, EExternal);
 RTL_DEFINE_CLASS_INFO(EConvertError, Exception);
 RTL_DEFINE_CLASS_INFO(EInOutError, Exception);
-RTL_DEFINE_CLASS_INFO(EEngineError, Exception);
 
 namespace {
 
@@ -37,9 +36,6 @@ std::string InOutErrorText(uint32_t code) {
 
 EInOutError::EInOutError(uint32_t errorCode)
     : Exception(&Class, InOutErrorText(errorCode)), errorCode_(errorCode) {}
-
-EEngineError::EEngineError(uint16_t status, std::string engineText)
-    : Exception(&Class, engineText), status_(status), engineText_(std::move(engineText)) {}
 
 std::string ExceptionMessage(std::exception_ptr error) {
     try {

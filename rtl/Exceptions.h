@@ -70,21 +70,6 @@ private:
     uint32_t errorCode_;
 };
 
-// A non-zero status of the database engine or the table-utility library.
-class EEngineError : public Exception {
-public:
-    static const ClassInfo Class;
-
-    EEngineError(uint16_t status, std::string engineText);
-
-    uint16_t status() const { return status_; }
-    const std::string& engineText() const { return engineText_; }
-
-private:
-    uint16_t status_;
-    std::string engineText_;
-};
-
 // The message text of an exception of any kind, for the message boxes.
 std::string ExceptionMessage(std::exception_ptr error);
 

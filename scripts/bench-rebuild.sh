@@ -6,6 +6,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/build.sh"
 status=0
-"$root/cmake/wine-run.sh" "$root/build/win/tests/engine/rebuild_bench.exe" "$@" || status=$?
+"$root/cmake/wine-run.sh" "$root/build/win/bench/rebuild_bench.exe" "$@" || status=$?
 "$root/cmake/wine-session.sh" end
 exit $status

@@ -10,4 +10,4 @@ source "$root/scripts/env.sh"
 bash "$root/scripts/build.sh" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-wine "$root/build/win/app/engine/pxbench.exe" "Z:$work" "${1:-1000000}" </dev/null
+wine "$root/build/win/bench/pxbench.exe" "Z:$work" "${1:-1000000}" </dev/null

@@ -2,7 +2,7 @@
 
 #include "crash/config/ByteStream.h"
 #include "crash/config/NameCipher.h"
-#include "crash/delivery/Base64.h"
+#include "base/Base64.h"
 
 namespace faultra {
 namespace {
@@ -14,7 +14,7 @@ std::string ReadNamePart(ByteReader& stream, size_t length, const LineTableKeys&
     } else if (keys.PasswordOk) {
         DecipherBytes(bytes, keys.Password);
     } else {
-        return "?" + EncodeBase64(bytes);
+        return "?" + base::EncodeBase64(bytes);
     }
     return bytes;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "crash/delivery/Md5.h"
+#include "base/Md5.h"
 
 namespace faultra {
 namespace {
@@ -43,7 +43,7 @@ void XorTail(uint8_t* tail, size_t count, uint8_t chain[8], const CipherKey& key
 }  // namespace
 
 CipherKey KeyOfPassword(const std::string& password) {
-    const Md5Digest digest = Md5(password);
+    const base::Md5Digest digest = base::Md5(password);
     const uint8_t* bytes = digest.data();
     return {ReadBigEndian(bytes), ReadBigEndian(bytes + 4), ReadBigEndian(bytes + 8), ReadBigEndian(bytes + 12)};
 }

@@ -16,11 +16,12 @@
 #include "app/DataModule1.h"
 #include "app/MainForm.h"
 #include "app/ServerConnectionSetup.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/FieldType.h"
-#include "app/engine/sql/SqlError.h"
+#include "engine/Engine.h"
+#include "engine/EngineError.h"
+#include "engine/EngineStatus.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/FieldType.h"
+#include "sqlclient/SqlError.h"
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
 
@@ -62,14 +63,14 @@ int ClosedPort() {
 
 // A record of the table from field values: text for Alpha fields, digits
 // for Long ones.
-Record Row(const paradox::NewTable& table, const std::vector<Value>& values) {
+Record Row(const engine::paradox::NewTable& table, const std::vector<Value>& values) {
     Record record;
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const auto& column = table.columns[i];
-        const size_t width = column.type == paradox::kLong ? 4 : column.sizeByte;
+        const size_t width = column.type == engine::paradox::kLong ? 4 : column.sizeByte;
         Record field(width, 0);
-        if (values[i] && column.type == paradox::kLong)
-            paradox::WriteRecordInt(field.data(), width, std::stoll(*values[i]));
+        if (values[i] && column.type == engine::paradox::kLong)
+            engine::paradox::WriteRecordInt(field.data(), width, std::stoll(*values[i]));
         else if (values[i])
             std::memcpy(field.data(), values[i]->data(), std::min(values[i]->size(), width));
         record.insert(record.end(), field.begin(), field.end());
@@ -77,19 +78,19 @@ Record Row(const paradox::NewTable& table, const std::vector<Value>& values) {
     return record;
 }
 
-paradox::NewTable Columns(std::vector<paradox::NewTable::Column> columns) {
-    paradox::NewTable table;
+engine::paradox::NewTable Columns(std::vector<engine::paradox::NewTable::Column> columns) {
+    engine::paradox::NewTable table;
     table.columns = std::move(columns);
     return table;
 }
 
-const paradox::NewTable kProdutos = Columns({{paradox::kAlpha, 10, "CODIGO"}, {paradox::kAlpha, 30, "DESCRICAO"}});
-const paradox::NewTable kClientes =
-    Columns({{paradox::kAlpha, 4, "LOJA"}, {paradox::kAlpha, 6, "CODIGO"}, {paradox::kAlpha, 20, "NOME"}});
-const paradox::NewTable kItens = Columns({{paradox::kAlpha, 6, "CODPROD"}, {paradox::kLong, 4, "QTD"}});
-const paradox::NewTable kVendas = Columns({{paradox::kLong, 4, "NUMERO"}, {paradox::kAlpha, 4, "ITEM"}});
-const paradox::NewTable kCodigoNome = Columns({{paradox::kAlpha, 6, "CODIGO"}, {paradox::kAlpha, 20, "NOME"}});
-const paradox::NewTable kTrama = Columns({{paradox::kAlpha, 4, "A"}});
+const engine::paradox::NewTable kProdutos = Columns({{engine::paradox::kAlpha, 10, "CODIGO"}, {engine::paradox::kAlpha, 30, "DESCRICAO"}});
+const engine::paradox::NewTable kClientes =
+    Columns({{engine::paradox::kAlpha, 4, "LOJA"}, {engine::paradox::kAlpha, 6, "CODIGO"}, {engine::paradox::kAlpha, 20, "NOME"}});
+const engine::paradox::NewTable kItens = Columns({{engine::paradox::kAlpha, 6, "CODPROD"}, {engine::paradox::kLong, 4, "QTD"}});
+const engine::paradox::NewTable kVendas = Columns({{engine::paradox::kLong, 4, "NUMERO"}, {engine::paradox::kAlpha, 4, "ITEM"}});
+const engine::paradox::NewTable kCodigoNome = Columns({{engine::paradox::kAlpha, 6, "CODIGO"}, {engine::paradox::kAlpha, 20, "NOME"}});
+const engine::paradox::NewTable kTrama = Columns({{engine::paradox::kAlpha, 4, "A"}});
 
 class BlankKeyPurge : public testing::Test {
 protected:
@@ -133,7 +134,7 @@ protected:
         engine::EndSession();
     }
 
-    void write(const std::string& name, const paradox::NewTable& table, const std::vector<std::vector<Value>>& rows) {
+    void write(const std::string& name, const engine::paradox::NewTable& table, const std::vector<std::vector<Value>>& rows) {
         std::vector<Record> records;
         for (const auto& row : rows) records.push_back(Row(table, row));
         enginetest::WriteTable(tables_.file(name), table, 1, records);
@@ -165,15 +166,15 @@ TEST_F(BlankKeyPurge, CatalogueQueryGivesPaddedKeyNamesInKeyOrder) {
 
     query.First();  // the query runs again from its first row
     EXPECT_EQ(query.FieldByName("CAMPO").AsString(), names[0]);
-    EXPECT_THROW(query.FieldByName("NOME"), engine::sql::ESQLError);
+    EXPECT_THROW(query.FieldByName("NOME"), sqlclient::ESQLError);
     query.Close();
     EXPECT_TRUE(query.Eof());
 
     query.SQL = "SELECT X FROM NADA";
-    EXPECT_THROW(query.Open(), engine::sql::ESQLError);
+    EXPECT_THROW(query.Open(), sqlclient::ESQLError);
     EXPECT_FALSE(query.Active());
     query.SQL = "DELETE FROM PRODUTOS";
-    EXPECT_THROW(query.Open(), engine::sql::ESQLError) << "a statement without rows is not run";
+    EXPECT_THROW(query.Open(), sqlclient::ESQLError) << "a statement without rows is not run";
     query.SQL = "SELECT COUNT(*) FROM PRODUTOS";
     query.Open();
     EXPECT_EQ(query.FieldByName("COUNT").AsString(), "0");
@@ -218,7 +219,7 @@ TEST_F(BlankKeyPurge, AFailedDeleteIsLoggedAndTheTableKept) {
     // Block 1 points to a block past the end: the blank row is found, but
     // the rows past the break cannot be judged, so the delete is refused.
     std::vector<uint8_t> damaged = bytes("CAIXA.DB");
-    paradox::WriteLE16(&damaged[paradox::ReadLE16(&damaged[2])], 9);
+    engine::paradox::WriteLE16(&damaged[engine::paradox::ReadLE16(&damaged[2])], 9);
     enginetest::WriteBytes(tables_.file("CAIXA.DB"), damaged);
     app::MainForm->PurgeBlankKeyRows("CAIXA.DB");
     EXPECT_EQ(bytes("CAIXA.DB"), damaged);
@@ -269,7 +270,7 @@ TEST_F(BlankKeyPurge, LocalQueryRaisesTheEnginesErrorAndOpensOnlyQueries) {
     try {
         query.Open();
         ADD_FAILURE() << "a DELETE opened as a query";
-    } catch (const rtl::EEngineError& error) {
+    } catch (const engine::EEngineError& error) {
         EXPECT_EQ(error.status(), engine::kSqlSyntax);
     }
     EXPECT_EQ(bytes("PRODUTOS.DB"), before);
@@ -278,7 +279,7 @@ TEST_F(BlankKeyPurge, LocalQueryRaisesTheEnginesErrorAndOpensOnlyQueries) {
     try {
         query.Open();
         ADD_FAILURE() << "an unknown table opened";
-    } catch (const rtl::EEngineError& error) {
+    } catch (const engine::EEngineError& error) {
         EXPECT_EQ(error.status(), engine::kSqlUnknownTable);
         EXPECT_NE(error.engineText().find("NADA"), std::string::npos) << error.engineText();
     }
@@ -293,7 +294,7 @@ TEST_F(BlankKeyPurge, LocalQueryRaisesTheEnginesErrorAndOpensOnlyQueries) {
     query.ExecSQL();
     EXPECT_EQ(query.RowsAffected(), 2u);
     query.DatabaseName = "OUTRO";
-    EXPECT_THROW(query.ExecSQL(), rtl::EEngineError);
+    EXPECT_THROW(query.ExecSQL(), engine::EEngineError);
 }
 
 }  // namespace

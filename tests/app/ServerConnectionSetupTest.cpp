@@ -8,7 +8,7 @@
 
 #include "app/DataModule1.h"
 #include "app/ServerConnectionSetup.h"
-#include "app/engine/sql/SqlError.h"
+#include "sqlclient/SqlError.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(ServerConnection, ConfigureRecordsTheSystemsSettingsWithoutConnecting) {
     EXPECT_EQ(connection.Params.Value("database"), "127.0.0.1:C:\\ORVENTA\\DADOS\\ORVENTA.BD");
     EXPECT_EQ(connection.Params.Entries().size(), 6u);
 
-    const engine::sql::SqlConnectionSettings client = connection.ClientSettings();
+    const sqlclient::SqlConnectionSettings client = connection.ClientSettings();
     EXPECT_EQ(client.host, "127.0.0.1");
     EXPECT_EQ(client.port, 3050);
     EXPECT_EQ(client.database, "C:\\ORVENTA\\DADOS\\ORVENTA.BD");
@@ -84,7 +84,7 @@ TEST_F(ServerConnection, ParamsReachTheClientOrAreRefused) {
     connection.Params.SetValue("DATABASE", "10.0.0.7/3051:C:\\X.BD");
     connection.Params.SetValue("sqldialect", "1");
     connection.Params.SetValue("WaitOnLocks", "false");
-    const engine::sql::SqlConnectionSettings client = connection.ClientSettings();
+    const sqlclient::SqlConnectionSettings client = connection.ClientSettings();
     EXPECT_EQ(client.host, "10.0.0.7");
     EXPECT_EQ(client.port, 3051);
     EXPECT_EQ(client.dialect, 1);
@@ -96,7 +96,7 @@ TEST_F(ServerConnection, ParamsReachTheClientOrAreRefused) {
     for (const auto& [name, value] : refused) {
         app::TConnectionParams saved = connection.Params;
         connection.Params.SetValue(name, value);
-        EXPECT_THROW(connection.ClientSettings(), engine::sql::ESQLError) << name << "=" << value;
+        EXPECT_THROW(connection.ClientSettings(), sqlclient::ESQLError) << name << "=" << value;
         connection.Params = saved;
     }
 }

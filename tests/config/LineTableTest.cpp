@@ -7,7 +7,7 @@
 #include "crash/config/LineTable.h"
 #include "crash/config/LineTableWriter.h"
 #include "crash/config/NameCipher.h"
-#include "crash/delivery/Base64.h"
+#include "base/Base64.h"
 
 using namespace faultra;
 
@@ -148,8 +148,8 @@ TEST(LineTable, WrongPasswordShowsStoredNames) {
     std::string storedUnit = "Main.cpp", storedClass = "TForm";
     EncipherBytes(storedUnit, "segredo");
     EncipherBytes(storedClass, "segredo");
-    EXPECT_EQ(hit->UnitFile, "?p" + EncodeBase64(storedUnit));
-    EXPECT_EQ(hit->OwnerClass, "?" + EncodeBase64(storedClass));
+    EXPECT_EQ(hit->UnitFile, "?p" + base::EncodeBase64(storedUnit));
+    EXPECT_EQ(hit->OwnerClass, "?" + base::EncodeBase64(storedClass));
     EXPECT_EQ(hit->Routine.substr(0, 1), "?");
     EXPECT_FALSE(IsHiddenUnit(hit->UnitFile));
 }

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "crash/delivery/Base64.h"
+#include "base/Base64.h"
 #include "crash/delivery/ZipWriter.h"
 
 namespace {
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
         const std::string bytes = RandomBytes(length, static_cast<unsigned>(length));
         const std::string name = base64 + std::to_string(length);
         WriteBytes(name + ".bin", bytes);
-        WriteBytes(name + ".b64", faultra::EncodeBase64(bytes));
+        WriteBytes(name + ".b64", base::EncodeBase64(bytes));
     }
     WriteBytes(base64 + "screenshot.bin", screenshot);
-    WriteBytes(base64 + "screenshot.b64", faultra::EncodeBase64(screenshot));
+    WriteBytes(base64 + "screenshot.b64", base::EncodeBase64(screenshot));
     return 0;
 }

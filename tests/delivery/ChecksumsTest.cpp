@@ -5,7 +5,7 @@
 
 #include "TextCase.h"
 #include "crash/delivery/Crc16Xmodem.h"
-#include "crash/delivery/Md5.h"
+#include "base/Md5.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(Crc16Xmodem, KnownValues) {
     EXPECT_EQ(faultra::Crc16Xmodem(""), 0);
 }
 
-std::string Hex(const faultra::Md5Digest& digest) {
+std::string Hex(const base::Md5Digest& digest) {
     std::string hex;
     char digits[3];
     for (const auto byte : digest) {
@@ -40,7 +40,7 @@ TEST(Md5, RfcTestSuite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& entry : suite) EXPECT_EQ(Hex(faultra::Md5(entry.input)), entry.expected) << entry.input;
+    for (const auto& entry : suite) EXPECT_EQ(Hex(base::Md5(entry.input)), entry.expected) << entry.input;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "PxlibDocument.h"
-#include "app/engine/AliasConfig.h"
-#include "app/engine/paradox/FieldType.h"
+#include "engine/AliasConfig.h"
+#include "engine/paradox/FieldType.h"
 #include "tools/demo/DemoWriter.h"
 #include "tools/demo/RecordBuilder.h"
 
@@ -81,7 +81,7 @@ TEST_F(DemoTables, EveryTableOpensInPxlibWithItsFieldsKeyAndRecordCount) {
             const pxfield_t* field = PX_get_field(px.doc(), int(i));
             EXPECT_EQ(field->px_fname, columns[i].name);
             EXPECT_EQ(field->px_ftype, char(columns[i].type));
-            EXPECT_EQ(unsigned(field->px_flen), paradox::FieldWidth(columns[i].type, columns[i].sizeByte));
+            EXPECT_EQ(unsigned(field->px_flen), engine::paradox::FieldWidth(columns[i].type, columns[i].sizeByte));
         }
         EXPECT_EQ(px.head().px_primarykeyfields, w.table.layout.keyFields);
         const unsigned expected = w.records + (w.table.damage == Damage::RecordCountOff ? 1 : 0);
@@ -147,7 +147,7 @@ TEST_F(DemoTables, CoverEveryCaseThePassMeets) {
         if (w.table.blankKeyRows) {
             blankOneFieldKey |= layout.keyFields == 1;
             blankTwoFieldKey |= layout.keyFields == 2;
-            blankNonTextKey |= layout.columns[0].type != paradox::kAlpha;
+            blankNonTextKey |= layout.columns[0].type != engine::paradox::kAlpha;
         }
         ++perAlias[w.table.alias];
     }

@@ -43,7 +43,7 @@ grep -q 'Firebird' "$work/run.out" || fail "nothing said about the server"
 # the server declares keys for (the rebuild alone keeps rows whose key is
 # only partly blank), and kept in a table the server does not know.
 if grep -q '^run: Firebird on 127.0.0.1:3050' "$work/run.out"; then
-  pxutil="$source_dir/build/host/app/engine/pxutil"
+  pxutil="$source_dir/build/host/tools/pxutil/pxutil"
   blank_rows() { "$pxutil" sql "$MENDORA_DEMO_ROOT/$1" "Select * from $2 where $3" | sed -n 's/^rows //p'; }
   [ "$(blank_rows DADOS CLIENTES "((LOJA is null) or (LOJA = '')) or ((CODIGO is null) or (CODIGO = ''))")" = 0 ] ||
     fail "CLIENTES keeps rows with a blank key field"

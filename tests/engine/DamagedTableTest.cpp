@@ -7,13 +7,13 @@
 #include <string>
 
 #include "TableFiles.h"
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/Verifier.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/Verifier.h"
 
 namespace {
 
-using paradox::ReadLE16;
-using paradox::WriteLE16;
+using engine::paradox::ReadLE16;
+using engine::paradox::WriteLE16;
 using Bytes = std::vector<uint8_t>;
 
 // ORDERS: keyed (Alpha key, "ascii" order), 224 records in 8 chained 2 KiB
@@ -34,7 +34,7 @@ struct Damage {
     const char* finding;   // part of one finding's description
 };
 
-std::string Describe(const paradox::Findings& findings) {
+std::string Describe(const engine::paradox::Findings& findings) {
     std::string all;
     for (const auto& f : findings.kept()) all += "[" + std::to_string(f.level) + "] " + f.text + "\n";
     return all;
@@ -50,8 +50,8 @@ TEST_P(DamagedTable, GivesItsLevelAndFinding) {
     const std::string table = folder.file(std::string(damage.table).substr(std::string(damage.table).find('/') + 1));
     const Bytes before = enginetest::ReadBytes(table);
 
-    paradox::Findings findings;
-    ASSERT_EQ(paradox::VerifyTable(table, nullptr, findings), paradox::VerifyOutcome::Done);
+    engine::paradox::Findings findings;
+    ASSERT_EQ(engine::paradox::VerifyTable(table, nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), damage.level) << Describe(findings);
     EXPECT_NE(Describe(findings).find(damage.finding), std::string::npos) << Describe(findings);
     EXPECT_EQ(enginetest::ReadBytes(table), before) << "verification wrote to the table";
@@ -119,8 +119,8 @@ TEST(DamagedTableAnywhere, EveryCutAndScribbleEndsWithALevel) {
     const std::string table = folder.file("ORDERS.DB"), index = folder.file("ORDERS.PX");
     const Bytes tableBytes = enginetest::ReadBytes(table), indexBytes = enginetest::ReadBytes(index);
     auto verify = [&]() {
-        paradox::Findings findings;
-        EXPECT_EQ(paradox::VerifyTable(table, nullptr, findings), paradox::VerifyOutcome::Done);
+        engine::paradox::Findings findings;
+        EXPECT_EQ(engine::paradox::VerifyTable(table, nullptr, findings), engine::paradox::VerifyOutcome::Done);
         EXPECT_GE(findings.level(), 0);
         EXPECT_LE(findings.level(), 4);
         return findings.level();

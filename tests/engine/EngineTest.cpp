@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "TableFiles.h"
-#include "app/engine/AliasConfig.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/TableUtility.h"
-#include "app/engine/paradox/ErrorTable.h"
+#include "engine/AliasConfig.h"
+#include "engine/Engine.h"
+#include "engine/EngineError.h"
+#include "engine/EngineStatus.h"
+#include "engine/TableUtility.h"
+#include "engine/paradox/ErrorTable.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
     try {
         engine::CheckStatus(engine::OpenAliasList(&list));
         FAIL() << "no error raised";
-    } catch (const rtl::EEngineError& error) {
+    } catch (const engine::EEngineError& error) {
         EXPECT_EQ(error.status(), engine::kNoSession);
         EXPECT_EQ(error.engineText(), engine::StatusText(engine::kNoSession));
     }
@@ -190,8 +191,8 @@ TEST_F(EngineSession, VerifyWritesItsErrorTableInThePrivateFolderOnly) {
     int32_t level = -1;
     ASSERT_EQ(TUVerifyTable(session, tables.file("ORDERS.DB").c_str(), "PARADOX", "VERIFY.DB", nullptr, 0, &level), 0);
     EXPECT_EQ(level, 1);
-    std::vector<paradox::Finding> rows;
-    ASSERT_TRUE(paradox::ReadErrorTable(folder_.file("VERIFY.DB"), rows));
+    std::vector<engine::paradox::Finding> rows;
+    ASSERT_TRUE(engine::paradox::ReadErrorTable(folder_.file("VERIFY.DB"), rows));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].check, "cabeçalho");
     EXPECT_NE(rows[1].text.find("cabeçalho indica 226"), std::string::npos);

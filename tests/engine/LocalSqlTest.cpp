@@ -9,12 +9,12 @@
 
 #include "TableFiles.h"
 #include "TableRecords.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/LocalSql.h"
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/FieldType.h"
-#include "app/engine/paradox/FileWriter.h"
+#include "engine/Engine.h"
+#include "engine/EngineStatus.h"
+#include "engine/LocalSql.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/FieldType.h"
+#include "engine/paradox/FileWriter.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ Record Alpha(const std::string& text, size_t width) {
 }
 Record Int(std::optional<int64_t> value, size_t width = 4) {
     Record r(width, 0);
-    if (value) paradox::WriteRecordInt(r.data(), width, *value);
+    if (value) engine::paradox::WriteRecordInt(r.data(), width, *value);
     return r;
 }
 Record Number(std::optional<double> value) {  // stored as the format keeps doubles
@@ -53,23 +53,23 @@ std::optional<int64_t> none;
 class LocalSql : public testing::Test {
 protected:
     void SetUp() override {
-        using paradox::NewTable;
+        using engine::paradox::NewTable;
         NewTable alfa;
-        alfa.columns = {{paradox::kAlpha, 10, "CODIGO"}, {paradox::kAlpha, 20, "NOME"}};
+        alfa.columns = {{engine::paradox::kAlpha, 10, "CODIGO"}, {engine::paradox::kAlpha, 20, "NOME"}};
         enginetest::WriteTable(folder_.file("ALFA.DB"), alfa, 1,
                                {Join({Alpha("", 10), Alpha("sem codigo", 20)}),
                                 Join({Alpha("   ", 10), Alpha("so brancos", 20)}),
                                 Join({Alpha("A1", 10), Alpha("um", 20)}), Join({Alpha("B2", 10), Alpha("dois", 20)})});
         NewTable numero;
-        numero.columns = {{paradox::kLong, 4, "ID"}, {paradox::kNumber, 8, "VALOR"}};
+        numero.columns = {{engine::paradox::kLong, 4, "ID"}, {engine::paradox::kNumber, 8, "VALOR"}};
         enginetest::WriteTable(folder_.file("NUMERO.DB"), numero, 1,
                                {Join({Int(none), Number(1.5)}), Join({Int(1), Number(-2)}), Join({Int(2), Number({})})});
         NewTable data;
-        data.columns = {{paradox::kDate, 4, "DIA"}, {paradox::kAlpha, 5, "NOTA"}};
+        data.columns = {{engine::paradox::kDate, 4, "DIA"}, {engine::paradox::kAlpha, 5, "NOTA"}};
         enginetest::WriteTable(folder_.file("DATA.DB"), data, 1,
                                {Join({Int(none), Alpha("x", 5)}), Join({Int(730000), Alpha("y", 5)})});
         NewTable dupla;
-        dupla.columns = {{paradox::kAlpha, 5, "LOJA"}, {paradox::kLong, 4, "NUM"}, {paradox::kAlpha, 5, "NOTA"}};
+        dupla.columns = {{engine::paradox::kAlpha, 5, "LOJA"}, {engine::paradox::kLong, 4, "NUM"}, {engine::paradox::kAlpha, 5, "NOTA"}};
         enginetest::WriteTable(folder_.file("dupla.db"), dupla, 2,
                                {Join({Alpha("", 5), Int(1), Alpha("a", 5)}), Join({Alpha("X", 5), Int(none), Alpha("b", 5)}),
                                 Join({Alpha("X", 5), Int(2), Alpha("c", 5)}), Join({Alpha("Y", 5), Int(3), Alpha("d", 5)})});
@@ -180,14 +180,14 @@ TEST_F(LocalSql, DeleteIsAllOrNothing) {
     const auto before = files();
     uint32_t rows = 0;
     for (uint64_t budget : {0u, 1000u, 3000u, 6000u}) {
-        paradox::FileWriter::LimitWrites(budget);
+        engine::paradox::FileWriter::LimitWrites(budget);
         EXPECT_EQ(run("Delete from ALFA where CODIGO is null", rows), engine::kSqlNotWritten) << budget;
-        paradox::FileWriter::LimitWrites(std::nullopt);
+        engine::paradox::FileWriter::LimitWrites(std::nullopt);
         EXPECT_EQ(files(), before) << budget;
     }
     // A broken chain: the rows past the break cannot be judged, so none go.
     std::vector<uint8_t> bytes = enginetest::ReadBytes(folder_.file("ALFA.DB"));
-    paradox::WriteLE16(&bytes[0x800], 9);
+    engine::paradox::WriteLE16(&bytes[0x800], 9);
     enginetest::WriteBytes(folder_.file("ALFA.DB"), bytes);
     const auto damaged = files();
     EXPECT_EQ(run("Delete from ALFA where CODIGO is null", rows), engine::kSqlTableDamaged);

@@ -15,15 +15,15 @@ extern "C" {
 #include "PxlibTable.h"
 #include "TableFiles.h"
 #include "TableRecords.h"
-#include "app/engine/TableUtility.h"
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/ErrorTable.h"
-#include "app/engine/paradox/FieldType.h"
-#include "app/engine/paradox/TableWriter.h"
-#include "app/engine/paradox/Family.h"
-#include "app/engine/paradox/Rebuild.h"
-#include "app/engine/paradox/TableFacts.h"
-#include "app/engine/paradox/Verifier.h"
+#include "engine/TableUtility.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/ErrorTable.h"
+#include "engine/paradox/FieldType.h"
+#include "engine/paradox/TableWriter.h"
+#include "engine/paradox/Family.h"
+#include "engine/paradox/Rebuild.h"
+#include "engine/paradox/TableFacts.h"
+#include "engine/paradox/Verifier.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ private:
     bool open_;
 };
 
-uint16_t Prop(const uint8_t* record, unsigned offset) { return paradox::ReadLE16(record + offset); }
+uint16_t Prop(const uint8_t* record, unsigned offset) { return engine::paradox::ReadLE16(record + offset); }
 
 TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
     uint16_t session = 0;
@@ -61,13 +61,13 @@ TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
         const std::string path = FixturePath(table);
         uint8_t props[kTableProps];
         ASSERT_EQ(TUFillCURProps(session, path.c_str(), props), 0);
-        paradox::TableFacts facts;
-        ASSERT_EQ(paradox::ReadTableFacts(path, facts), paradox::FactsResult::Ok);
+        engine::paradox::TableFacts facts;
+        ASSERT_EQ(engine::paradox::ReadTableFacts(path, facts), engine::paradox::FactsResult::Ok);
         PxlibReader px(path);
         if (!px.open()) continue;
         ++compared;
         const pxhead_t* head = px.doc()->px_head;
-        using namespace tableprops;
+        using namespace engine::tableprops;
         EXPECT_EQ(Prop(props, kFields), head->px_numfields);
         EXPECT_EQ(Prop(props, kRecordSize), head->px_recordsize);
         EXPECT_EQ(Prop(props, kBlockSize), head->px_maxtablesize * 1024);
@@ -76,7 +76,7 @@ TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
         ASSERT_EQ(facts.header.fields.size(), size_t(head->px_numfields));
         for (int i = 0; i < head->px_numfields; ++i) {
             const pxfield_t& theirs = head->px_fields[i];
-            const paradox::Field& ours = facts.header.fields[size_t(i)];
+            const engine::paradox::Field& ours = facts.header.fields[size_t(i)];
             EXPECT_EQ(ours.name, theirs.px_fname);
             EXPECT_EQ(ours.type, uint8_t(theirs.px_ftype));
             EXPECT_EQ(ours.width, unsigned(theirs.px_flen));
@@ -93,7 +93,7 @@ TEST(PxlibOracle, FamilyFactsOfATableWithChecksAndIndexes) {
     ASSERT_EQ(TUInit(&session), 0);
     uint8_t props[kTableProps];
     ASSERT_EQ(TUFillCURProps(session, FixturePath("joins/C.DB").c_str(), props), 0);
-    using namespace tableprops;
+    using namespace engine::tableprops;
     EXPECT_EQ(Prop(props, kIndexes), 3);            // C.PX, C.X02, C.X03
     EXPECT_EQ(Prop(props, kValidityChecks), 2);     // C.VAL byte 2
     EXPECT_EQ(Prop(props, kReferentialChecks), 2);  // "Reference A" and "Reference B"
@@ -122,8 +122,8 @@ const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
 TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
     for (const std::string& table : enginetest::RealTables()) {
         SCOPED_TRACE(table);
-        paradox::Findings findings;
-        ASSERT_EQ(paradox::VerifyTable(FixturePath(table), nullptr, findings), paradox::VerifyOutcome::Done);
+        engine::paradox::Findings findings;
+        ASSERT_EQ(engine::paradox::VerifyTable(FixturePath(table), nullptr, findings), engine::paradox::VerifyOutcome::Done);
         const auto known = kKnownFaults.find(table);
         if (known == kKnownFaults.end()) {
             EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
@@ -147,11 +147,11 @@ TEST_P(PxlibWrittenTable, VerifiesAtLevelZero) {
     enginetest::ScratchFolder folder;
     const Written& w = GetParam();
     enginetest::WritePxlibTable(folder.path(), "T", w.spec);
-    paradox::Findings findings;
-    ASSERT_EQ(paradox::VerifyTable(folder.file("T.DB"), nullptr, findings), paradox::VerifyOutcome::Done);
+    engine::paradox::Findings findings;
+    ASSERT_EQ(engine::paradox::VerifyTable(folder.file("T.DB"), nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
-    paradox::TableFacts facts;
-    ASSERT_EQ(paradox::ReadTableFacts(folder.file("T.DB"), facts), paradox::FactsResult::Ok);
+    engine::paradox::TableFacts facts;
+    ASSERT_EQ(engine::paradox::ReadTableFacts(folder.file("T.DB"), facts), engine::paradox::FactsResult::Ok);
     EXPECT_EQ(facts.tableLevel, w.spec.level);
     EXPECT_EQ(facts.codePage, w.spec.codePage);
     EXPECT_EQ(facts.header.numRecords, uint32_t(w.spec.records));
@@ -173,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PxlibWrittenTable, testing::ValuesIn(kWritten),
 
 TEST(PxlibOracle, ReadsTheErrorTableWeWrite) {
     enginetest::ScratchFolder folder;
-    paradox::Findings findings;
+    engine::paradox::Findings findings;
     for (uint32_t i = 1; i <= 40; ++i)  // more than one block
         findings.add(1, "dados", i, i * 10, "problema número " + std::to_string(i));
-    ASSERT_TRUE(paradox::WriteErrorTable(folder.file("VERIFY.DB"), findings));
+    ASSERT_TRUE(engine::paradox::WriteErrorTable(folder.file("VERIFY.DB"), findings));
 
     PxlibReader px(folder.file("VERIFY.DB"));
     ASSERT_TRUE(px.open());
@@ -197,8 +197,8 @@ TEST(PxlibOracle, ReadsTheErrorTableWeWrite) {
         EXPECT_EQ(std::string(text), "problema número " + std::to_string(i + 1));
         px.doc()->free(px.doc(), text);
     }
-    paradox::Findings ours;
-    EXPECT_EQ(paradox::VerifyTable(folder.file("VERIFY.DB"), nullptr, ours), paradox::VerifyOutcome::Done);
+    engine::paradox::Findings ours;
+    EXPECT_EQ(engine::paradox::VerifyTable(folder.file("VERIFY.DB"), nullptr, ours), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(ours.level(), 0);
 }
 
@@ -209,23 +209,23 @@ class KeyedTableWeWrite : public testing::TestWithParam<int> {};
 TEST_P(KeyedTableWeWrite, ReadsBackThroughPxlibAndVerifies) {
     const int records = GetParam();
     enginetest::ScratchFolder folder;
-    paradox::NewTable table;
-    table.columns = {{paradox::kLong, 4, "Id"}, {paradox::kAlpha, 30, "Name"}};
+    engine::paradox::NewTable table;
+    table.columns = {{engine::paradox::kLong, 4, "Id"}, {engine::paradox::kAlpha, 30, "Name"}};
     table.keyFields = 1;
     table.blockSizeCode = 1;
-    paradox::TableWriter writer;
+    engine::paradox::TableWriter writer;
     ASSERT_TRUE(writer.create(folder.file("K.DB"), table));
     std::vector<uint8_t> record(writer.recordSize());
     for (int i = 1; i <= records; ++i) {
         std::fill(record.begin(), record.end(), 0);
-        paradox::WriteRecordInt(&record[0], 4, i * 3);
+        engine::paradox::WriteRecordInt(&record[0], 4, i * 3);
         std::snprintf(reinterpret_cast<char*>(&record[4]), 30, "linha %d", i);
         ASSERT_TRUE(writer.append(record.data()));
     }
     ASSERT_TRUE(writer.finish());
 
-    paradox::Findings findings;
-    ASSERT_EQ(paradox::VerifyTable(folder.file("K.DB"), nullptr, findings), paradox::VerifyOutcome::Done);
+    engine::paradox::Findings findings;
+    ASSERT_EQ(engine::paradox::VerifyTable(folder.file("K.DB"), nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
 
     PxlibReader db(folder.file("K.DB"));
@@ -275,12 +275,12 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
     enginetest::ScratchFolder out;
     const std::string table = folder + "/" + name;
     const size_t before = enginetest::ChainRecords(table).size();
-    paradox::RebuildCounts counts;
-    ASSERT_EQ(paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
-              paradox::RebuildOutcome::Done);
+    engine::paradox::RebuildCounts counts;
+    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
+              engine::paradox::RebuildOutcome::Done);
     std::string index;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (paradox::SameName(entry.path().extension().string(), ".PX")) index = entry.path().string();
+        if (engine::paradox::SameName(entry.path().extension().string(), ".PX")) index = entry.path().string();
     const PxlibView view = ReadWithPxlib(table, keyed ? index : "");
     EXPECT_TRUE(view.records == enginetest::ChainRecords(table)) << "pxlib reads other records than we wrote";
     EXPECT_TRUE(view.records == enginetest::InKeyOrder(table, view.records)) << "not in key order";
@@ -296,10 +296,10 @@ TEST(PxlibOracle, ReadsEveryRebuiltRealTable) {
         SCOPED_TRACE(fixture);
         enginetest::ScratchFolder folder;
         folder.copyFamily(fixture);
-        paradox::TableFacts facts;
-        ASSERT_EQ(paradox::ReadTableFacts(FixturePath(fixture), facts), paradox::FactsResult::Ok);
+        engine::paradox::TableFacts facts;
+        ASSERT_EQ(engine::paradox::ReadTableFacts(FixturePath(fixture), facts), engine::paradox::FactsResult::Ok);
         ExpectPxlibReadsTheRebuild(folder.path(), fixture.substr(fixture.find('/') + 1),
-                                   facts.header.fileType == paradox::kKeyedTable && facts.header.numRecords > 0);
+                                   facts.header.fileType == engine::paradox::kKeyedTable && facts.header.numRecords > 0);
     }
 }
 

@@ -11,9 +11,9 @@
 
 #include "TableFiles.h"
 #include "TableRecords.h"
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/FileWriter.h"
-#include "app/engine/paradox/Rebuild.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/FileWriter.h"
+#include "engine/paradox/Rebuild.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using enginetest::InKeyOrder;
 using enginetest::Record;
 using enginetest::ScratchFolder;
 using enginetest::VerifyLevel;
-using paradox::WriteLE16;
+using engine::paradox::WriteLE16;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -37,15 +37,15 @@ std::map<std::string, Bytes> Snapshot(const std::string& folder) {
 }
 
 struct Rebuilt {
-    paradox::RebuildOutcome outcome;
-    paradox::RebuildCounts counts;
-    paradox::RebuildTargets targets;
+    engine::paradox::RebuildOutcome outcome;
+    engine::paradox::RebuildCounts counts;
+    engine::paradox::RebuildTargets targets;
 };
 
 Rebuilt RebuildInto(const std::string& table, const ScratchFolder& out) {
     Rebuilt r{};
     r.targets = {out.file("Backup.Db"), out.file("KEYVIOL.DB"), out.file("PROBLEM.DB")};
-    r.outcome = paradox::RebuildTable(table, r.targets, nullptr, r.counts);
+    r.outcome = engine::paradox::RebuildTable(table, r.targets, nullptr, r.counts);
     return r;
 }
 
@@ -64,7 +64,7 @@ TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
         const std::vector<Record> expected = InKeyOrder(table, ChainRecords(table));
 
         const Rebuilt r = RebuildInto(table, out);
-        ASSERT_EQ(r.outcome, paradox::RebuildOutcome::Done);
+        ASSERT_EQ(r.outcome, engine::paradox::RebuildOutcome::Done);
         EXPECT_EQ(ChainRecords(table), expected);
         EXPECT_EQ(r.counts.kept, expected.size());
         EXPECT_EQ(r.counts.keyViolations + r.counts.problems, 0u);
@@ -93,7 +93,7 @@ TEST(Rebuild, EncryptedAndUndescribedTablesAreLeftAsTheyAre) {
         const std::string table = folder.file(TableName(c.fixture));
         if (c.damage) enginetest::Damage(table, c.damage);
         const auto before = Snapshot(folder.path());
-        EXPECT_EQ(RebuildInto(table, out).outcome, paradox::RebuildOutcome::NotRebuildable);
+        EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::NotRebuildable);
         EXPECT_EQ(Snapshot(folder.path()), before);
         EXPECT_TRUE(Snapshot(out.path()).empty());
     }
@@ -124,7 +124,7 @@ TEST_P(DamagedRebuild, AccountsForEveryReadableRecordAndVerifiesClean) {
     ASSERT_NE(VerifyLevel(table), 0) << "the damage must show before the rebuild";
 
     const Rebuilt r = RebuildInto(table, out);
-    ASSERT_EQ(r.outcome, paradox::RebuildOutcome::Done);
+    ASSERT_EQ(r.outcome, engine::paradox::RebuildOutcome::Done);
     EXPECT_EQ(VerifyLevel(table), 0);
     const std::vector<Record> kept = ChainRecords(table);
     const std::vector<Record> violations = RecordsIfAny(r.targets.keyViolations);
@@ -214,17 +214,17 @@ TEST(Rebuild, AFailedWriteAnywhereLeavesTheFamilyUntouched) {
     for (uint64_t budget : {0u, 100u, 2048u, 20000u, 22600u, 24000u, 30000u, 41000u, 45000u, 50000u, 52000u}) {
         SCOPED_TRACE(budget);
         ScratchFolder out;
-        paradox::FileWriter::LimitWrites(budget);
+        engine::paradox::FileWriter::LimitWrites(budget);
         const Rebuilt r = RebuildInto(table, out);
-        paradox::FileWriter::LimitWrites(std::nullopt);
-        EXPECT_TRUE(r.outcome == paradox::RebuildOutcome::BackupFailed ||
-                    r.outcome == paradox::RebuildOutcome::WriteFailed);
+        engine::paradox::FileWriter::LimitWrites(std::nullopt);
+        EXPECT_TRUE(r.outcome == engine::paradox::RebuildOutcome::BackupFailed ||
+                    r.outcome == engine::paradox::RebuildOutcome::WriteFailed);
         EXPECT_EQ(Snapshot(folder.path()), before);
         EXPECT_FALSE(fs::exists(r.targets.keyViolations));
         EXPECT_FALSE(fs::exists(r.targets.problems));
     }
     ScratchFolder out;
-    EXPECT_EQ(RebuildInto(table, out).outcome, paradox::RebuildOutcome::Done);
+    EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::Done);
     EXPECT_EQ(VerifyLevel(table), 0);
 }
 
@@ -232,11 +232,11 @@ TEST(Rebuild, ReportsProgressRisingToOneHundred) {
     ScratchFolder folder, out;
     folder.copyFamily("areas/ZIPCODES.DB");
     std::vector<unsigned> seen;
-    paradox::RebuildCounts counts;
-    ASSERT_EQ(paradox::RebuildTable(folder.file("ZIPCODES.DB"),
+    engine::paradox::RebuildCounts counts;
+    ASSERT_EQ(engine::paradox::RebuildTable(folder.file("ZIPCODES.DB"),
                                     {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")},
                                     [&](unsigned percent) { seen.push_back(percent); }, counts),
-              paradox::RebuildOutcome::Done);
+              engine::paradox::RebuildOutcome::Done);
     ASSERT_GT(seen.size(), 20u);
     EXPECT_EQ(seen.front(), 0u);
     EXPECT_EQ(seen.back(), 100u);

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/engine/paradox/Family.h"
+#include "engine/paradox/Family.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ std::string ScratchFolder::file(const std::string& name) const { return (fs::pat
 void ScratchFolder::copyFamily(const std::string& fixtureTable) {
     const fs::path table(FixturePath(fixtureTable));
     for (const auto& entry : fs::directory_iterator(table.parent_path())) {
-        if (!paradox::SameName(entry.path().stem().string(), table.stem().string())) continue;
+        if (!engine::paradox::SameName(entry.path().stem().string(), table.stem().string())) continue;
         const fs::path copy = fs::path(path_) / entry.path().filename();
         fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
         fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);  // fixtures are read-only

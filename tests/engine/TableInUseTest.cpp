@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "TableFiles.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/TableUtility.h"
+#include "engine/EngineStatus.h"
+#include "engine/TableUtility.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 
 #include "TableFiles.h"
 #include "TableRecords.h"
-#include "app/engine/Engine.h"
-#include "app/engine/EngineStatus.h"
-#include "app/engine/RebuildDescription.h"
-#include "app/engine/TableUtility.h"
-#include "app/engine/paradox/Bytes.h"
+#include "engine/Engine.h"
+#include "engine/EngineStatus.h"
+#include "engine/RebuildDescription.h"
+#include "engine/TableUtility.h"
+#include "engine/paradox/Bytes.h"
 
 namespace {
 
 using enginetest::FixturePath;
 using enginetest::ScratchFolder;
-using paradox::ReadLE16;
+using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
-namespace rd = rebuilddesc;
+namespace rd = engine::rebuilddesc;
 
 using enginetest::SetEnv;
 
@@ -43,10 +43,10 @@ public:
             {rd::kSecurity, counts_.security},       {rd::kValidity, counts_.validity},
             {rd::kReferential, counts_.referential}, {rd::kOptionalParams, counts_.optionalParams}};
         for (const auto& [place, count] : arrays) {
-            paradox::WriteLE16(&bytes_[place.count], count);
+            engine::paradox::WriteLE16(&bytes_[place.count], count);
             arrays_.emplace_back(size_t(count) * place.entrySize + 1, 0xCC);  // not cleared, as the program leaves it
             if constexpr (sizeof(void*) == 4)
-                paradox::WriteLE32(&bytes_[place.address], uint32_t(uintptr_t(arrays_.back().data())));
+                engine::paradox::WriteLE32(&bytes_[place.address], uint32_t(uintptr_t(arrays_.back().data())));
         }
     }
     uint16_t countStatus() const { return status_; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/paradox/TableWriter.h"
+#include "engine/paradox/TableWriter.h"
 
 // The records of a table as its block chain holds them, for comparing a
 // table before and after an operation.
@@ -22,11 +22,11 @@ int VerifyLevel(const std::string& tablePath);
 
 // Writes a table with these records, in this order, keyed on its first
 // `keyFields` fields when that is not 0 (with its .PX).
-void WriteTable(const std::string& tablePath, const paradox::NewTable& table, unsigned keyFields,
+void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& table, unsigned keyFields,
                 const std::vector<Record>& records);
 // The same with `count` records made one at a time into a buffer of the
 // record size, for tables too large to hold.
-void WriteTable(const std::string& tablePath, const paradox::NewTable& table, unsigned keyFields, size_t count,
+void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& table, unsigned keyFields, size_t count,
                 const std::function<void(size_t index, uint8_t* record)>& make);
 
 }  // namespace enginetest

@@ -31,7 +31,6 @@ TEST(ExceptionClasses, RecordsPointAtThemselvesAndChainToException) {
         {"EStackOverflow", "EExternal", &rtl::EStackOverflow::Class, sizeof(rtl::EStackOverflow)},
         {"EInOutError", "Exception", &rtl::EInOutError::Class, sizeof(rtl::EInOutError)},
         {"EConvertError", "Exception", &rtl::EConvertError::Class, sizeof(rtl::EConvertError)},
-        {"EEngineError", "Exception", &rtl::EEngineError::Class, sizeof(rtl::EEngineError)},
     };
     for (const ClassCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,10 +49,8 @@ TEST(ExceptionClasses, RecordsPointAtThemselvesAndChainToException) {
 TEST(ExceptionClasses, ObjectCarriesMostDerivedRecordAtFixedOffset) {
     rtl::EAccessViolation violation("Access violation");
     rtl::EInOutError io(3);
-    rtl::EEngineError engine(0x2701, "Table is busy");
     EXPECT_EQ(RecordAtRawOffset(&violation), &rtl::EAccessViolation::Class);
     EXPECT_EQ(RecordAtRawOffset(&io), &rtl::EInOutError::Class);
-    EXPECT_EQ(RecordAtRawOffset(&engine), &rtl::EEngineError::Class);
     EXPECT_STREQ(violation.className(), "EAccessViolation");
 
     // Caught through a base reference, the record still names the real class.
@@ -95,13 +92,6 @@ TEST(ExceptionClasses, InOutErrorMessagesFollowTheErrorCode) {
         EXPECT_EQ(error.errorCode(), code);
         EXPECT_EQ(error.message(), text);
     }
-}
-
-TEST(ExceptionClasses, EngineErrorKeepsStatusAndText) {
-    rtl::EEngineError error(0x2108, "Index is out of date.");
-    EXPECT_EQ(error.status(), 0x2108);
-    EXPECT_EQ(error.engineText(), "Index is out of date.");
-    EXPECT_EQ(error.message(), "Index is out of date.");
 }
 
 TEST(ExceptionClasses, ExceptionMessageOfAnyThrownValue) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/paradox/TableWriter.h"
+#include "engine/paradox/TableWriter.h"
 #include "tools/demo/Random.h"
 #include "tools/demo/RecordBuilder.h"
 
@@ -45,7 +45,7 @@ enum class Damage {
 // Collects a table's rows; the builder given to `set` starts blank.
 class TableRows {
 public:
-    explicit TableRows(const paradox::NewTable& layout) : builder_(layout) {}
+    explicit TableRows(const engine::paradox::NewTable& layout) : builder_(layout) {}
     void add(const std::function<void(RecordBuilder&)>& set);
     std::vector<std::vector<uint8_t>>& rows() { return rows_; }
 
@@ -57,7 +57,7 @@ private:
 struct DemoTable {
     std::string alias;
     std::string fileName;  // as the alias lists it, with its extension
-    paradox::NewTable layout;  // columns, key fields, level, block size
+    engine::paradox::NewTable layout;  // columns, key fields, level, block size
     ServerTable server;
     Damage damage;
     int verifyLevel;        // what verification reports of the table as written

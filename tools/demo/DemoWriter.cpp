@@ -6,8 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/engine/paradox/FieldType.h"
-#include "app/engine/paradox/TableWriter.h"
+#include "engine/paradox/FieldType.h"
+#include "engine/paradox/TableWriter.h"
 #include "tools/demo/AliasFile.h"
 #include "tools/demo/ServerSchema.h"
 #include "tools/demo/TableDamage.h"
@@ -20,10 +20,10 @@ namespace {
 
 using Row = std::vector<uint8_t>;
 
-unsigned KeyLength(const paradox::NewTable& layout) {
+unsigned KeyLength(const engine::paradox::NewTable& layout) {
     unsigned length = 0;
     for (size_t i = 0; i < layout.keyFields; ++i)
-        length += paradox::FieldWidth(layout.columns[i].type, layout.columns[i].sizeByte);
+        length += engine::paradox::FieldWidth(layout.columns[i].type, layout.columns[i].sizeByte);
     return length;
 }
 
@@ -46,7 +46,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 void WriteTable(const std::string& path, const DemoTable& table, const std::vector<Row>& rows) {
-    paradox::TableWriter writer;
+    engine::paradox::TableWriter writer;
     bool ok = writer.create(path, table.layout);
     for (size_t i = 0; ok && i < rows.size(); ++i) ok = writer.append(rows[i].data());
     if (!ok || !writer.finish()) throw std::runtime_error("cannot write " + path);

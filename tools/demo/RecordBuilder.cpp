@@ -4,12 +4,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/engine/paradox/Bytes.h"
-#include "app/engine/paradox/FieldType.h"
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/FieldType.h"
 
 namespace demo {
 
-using namespace paradox;
+using namespace engine::paradox;
 
 namespace {
 

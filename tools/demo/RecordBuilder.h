@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/paradox/TableWriter.h"
+#include "engine/paradox/TableWriter.h"
 
 namespace demo {
 
@@ -20,7 +20,7 @@ struct ClockTime {
 // stored in code page 1252, as the pharmacy's tables hold them.
 class RecordBuilder {
 public:
-    explicit RecordBuilder(const paradox::NewTable& table);
+    explicit RecordBuilder(const engine::paradox::NewTable& table);
 
     void alpha(const std::string& field, const std::string& utf8);
     void number(const std::string& field, double value);  // Number and Money

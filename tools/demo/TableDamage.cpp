@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/engine/paradox/Bytes.h"
+#include "engine/paradox/Bytes.h"
 
 namespace demo {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using paradox::ReadLE16;
-using paradox::WriteLE16;
+using engine::paradox::ReadLE16;
+using engine::paradox::WriteLE16;
 
 Bytes Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +65,7 @@ void ApplyDamage(Damage damage, const std::string& tablePath) {
     const Layout at(b);
     switch (damage) {
     case Damage::LeftOpen: b[0x14] = 1; break;
-    case Damage::RecordCountOff: paradox::WriteLE32(&b[0x06], paradox::ReadLE32(&b[0x06]) + 1); break;
+    case Damage::RecordCountOff: engine::paradox::WriteLE32(&b[0x06], engine::paradox::ReadLE32(&b[0x06]) + 1); break;
     case Damage::KeysOutOfOrder:
     case Damage::DuplicateKey: {
         Require(ReadLE16(&b[at.block(1) + 4]) >= 2 * at.recordSize, damage, tablePath);  // three records or more

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 #include "crash/capture/hook/HookErrors.h"
 #include "crash/capture/hook/InstructionLength.h"
 #include "crash/capture/hook/ProtectedWrite.h"
@@ -31,10 +31,10 @@ struct CopiedInstruction {
 
 void* ThroughImportThunk(void* address) {
     const auto* code = static_cast<const uint8_t*>(address);
-    if (!IsReadable(code, 6) || code[0] != 0xFF || code[1] != 0x25) return address;
+    if (!base::IsReadable(code, 6) || code[0] != 0xFF || code[1] != 0x25) return address;
     void* const* pointer;
     std::memcpy(&pointer, code + 2, sizeof pointer);
-    return IsReadable(pointer, sizeof *pointer) ? *pointer : address;
+    return base::IsReadable(pointer, sizeof *pointer) ? *pointer : address;
 }
 
 DetourList::DetourList() : codeHeap_(HeapCreate(HEAP_CREATE_ENABLE_EXECUTE, 0, 0)) {}
@@ -53,7 +53,7 @@ void* DetourList::detour(void* routine, void* replacement, const std::string& na
     for (const DetourRecord& record : records_)
         if (record.routine == target) return record.trampoline;
 
-    const size_t readable = ReadableBytes(target, kDecodeWindow);
+    const size_t readable = base::ReadableBytes(target, kDecodeWindow);
     if (readable < kJumpSize || !codeHeap_) throw EHookingError(nameForMessages);
 
     // Whole instructions covering the jump that will overwrite them.

@@ -1,6 +1,6 @@
 #include "crash/capture/hook/HookingLayer.h"
 
-#include "crash/capture/ProtectedSection.h"
+#include "crash/config/ProtectedSection.h"
 
 namespace faultra {
 namespace {

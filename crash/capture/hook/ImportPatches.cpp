@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 #include "crash/capture/hook/HookErrors.h"
 #include "crash/capture/hook/ProtectedWrite.h"
 
@@ -17,7 +17,7 @@ constexpr uintptr_t kSharedAreaStart = 0x80000000u;
 // same routine.
 bool IsSystemStub(const void* code) {
     const auto* p = static_cast<const uint8_t*>(code);
-    return IsReadable(p, 10) && p[0] == 0x68 && p[5] == 0xE9;
+    return base::IsReadable(p, 10) && p[0] == 0x68 && p[5] == 0xE9;
 }
 
 bool SameStub(const void* a, const void* b) {
@@ -27,9 +27,9 @@ bool SameStub(const void* a, const void* b) {
 const IMAGE_IMPORT_DESCRIPTOR* FirstImportDescriptor(HMODULE module) {
     const auto* base = reinterpret_cast<const uint8_t*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (!IsReadable(dos, 64) || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew == 0) return nullptr;
+    if (!base::IsReadable(dos, 64) || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew == 0) return nullptr;
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    if (!IsReadable(nt, 248) || nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
+    if (!base::IsReadable(nt, 248) || nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (imports.VirtualAddress == 0) return nullptr;
     return reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
@@ -55,11 +55,11 @@ void* ImportPatchList::patch(HMODULE module, const std::string& exportingModule,
     }
     const auto* base = reinterpret_cast<uint8_t*>(module);
     void* result = nullptr;
-    for (; IsReadable(descriptor, sizeof *descriptor) && descriptor->Name != 0; ++descriptor) {
+    for (; base::IsReadable(descriptor, sizeof *descriptor) && descriptor->Name != 0; ++descriptor) {
         const char* importedName = reinterpret_cast<const char*>(base + descriptor->Name);
         if (lstrcmpiA(importedName, exportingModule.c_str()) != 0) continue;
         auto* entry = reinterpret_cast<void**>(const_cast<uint8_t*>(base) + descriptor->FirstThunk);
-        for (; IsReadable(entry, sizeof *entry) && *entry != nullptr; ++entry) {
+        for (; base::IsReadable(entry, sizeof *entry) && *entry != nullptr; ++entry) {
             if (*entry != procedure && !(matchStubs && SameStub(*entry, procedure))) continue;
             if (!ProtectedWrite(entry, &replacement, sizeof replacement)) continue;
             if (!doNotRecord) entries_.push_back({module, exportingModule, procedure, replacement});

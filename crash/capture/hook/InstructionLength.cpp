@@ -1,6 +1,6 @@
 #include "crash/capture/hook/InstructionLength.h"
 
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 
 namespace faultra {
 namespace {
@@ -232,7 +232,7 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
 size_t RoutineLength(const void* address, size_t maximum) {
     if (maximum == 0) return 0;
     const auto* code = static_cast<const uint8_t*>(address);
-    const size_t readable = ReadableBytes(code, maximum);
+    const size_t readable = base::ReadableBytes(code, maximum);
     size_t offset = 0;
     while (offset < readable) {
         InstructionShape shape;

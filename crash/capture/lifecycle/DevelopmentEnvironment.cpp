@@ -1,7 +1,7 @@
 #include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/AsciiCase.h"
+#include "base/PathPieces.h"
 
 namespace faultra {
 namespace {
@@ -27,9 +27,8 @@ BOOL CALLBACK MatchBuilderWindow(HWND window, LPARAM data) {
 }  // namespace
 
 bool IsDevelopmentEnvironmentProgram(const std::string& mainProgramPath) {
-    std::string name = mainProgramPath.substr(mainProgramPath.find_last_of("\\/") + 1);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    return name == "GDB.EXE" || name == "WINEDBG.EXE";
+    const std::string name = base::FileNameOf(mainProgramPath);
+    return base::SameTextIgnoringCase(name, "GDB.EXE") || base::SameTextIgnoringCase(name, "WINEDBG.EXE");
 }
 
 bool InsideDevelopmentEnvironment() {

@@ -9,7 +9,7 @@
 #include <exception>
 #include <typeinfo>
 
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 #include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/OperatingSystem.h"
 #include "crash/capture/lifecycle/TimeTexts.h"
@@ -147,7 +147,7 @@ bool (*SendFileByMailClient)(const std::string& address, const std::string& subj
 bool InternalErrorInProgress() { return inProgress; }
 
 std::string DumpText(const void* address) {
-    if (!address || !IsReadable(address, 32)) return {};
+    if (!address || !base::IsReadable(address, 32)) return {};
     const auto* bytes = static_cast<const uint8_t*>(address);
     std::string text;
     for (int i = 0; i < 32; ++i) {

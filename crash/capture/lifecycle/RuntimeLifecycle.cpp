@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "crash/capture/ProtectedSection.h"
+#include "crash/config/ProtectedSection.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/hook/HookingLayer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/hook/HookingLayer.h"
@@ -192,7 +192,7 @@ DWORD WINAPI ResumeThreadWrapper(HANDLE thread) {
                 const auto* position = static_cast<const uint8_t*>(__builtin_frame_address(0));
                 const auto* base = static_cast<const uint8_t*>(CurrentStackBase());
                 found->ResumerStackSize = base > position ? static_cast<uint32_t>(base - position) : 0;
-                if (found->ResumerStackSize && IsReadable(position, found->ResumerStackSize)) {
+                if (found->ResumerStackSize && base::IsReadable(position, found->ResumerStackSize)) {
                     found->ResumerStack = static_cast<uint8_t*>(std::malloc(found->ResumerStackSize));
                     if (found->ResumerStack) std::memcpy(found->ResumerStack, position, found->ResumerStackSize);
                 }

@@ -1,7 +1,7 @@
 #include "LoadedModule.h"
 
 #include "PeImageView.h"
-#include "crash/capture/MemoryAccess.h"
+#include "base/MemoryAccess.h"
 
 namespace faultra {
 
@@ -16,11 +16,11 @@ ForeignModule LoadedForeignModule(uint32_t instance, const std::string& filePath
     if (!start) return module;
     // The headers first, then as much of the image as they declare and as
     // can be read now.
-    ByteView headers{start, ReadableBytes(start, kHeaderPage)};
+    ByteView headers{start, base::ReadableBytes(start, kHeaderPage)};
     uint32_t header = 0, imageSize = 0;
     if (PeImageView(headers).Valid() && headers.U32(60, header) &&
         headers.U32(uint64_t(header) + 24 + kSizeOfImageInOptionalHeader, imageSize))
-        module.image = {start, ReadableBytes(start, imageSize)};
+        module.image = {start, base::ReadableBytes(start, imageSize)};
     else
         module.image = headers;
     return module;

@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/engine/paradox/FileReader.h"
-#include "app/engine/paradox/Finding.h"
-#include "app/engine/paradox/Rebuild.h"
-#include "app/engine/paradox/TableFacts.h"
-#include "app/engine/paradox/Verifier.h"
+#include "engine/paradox/FileReader.h"
+#include "engine/paradox/Finding.h"
+#include "engine/paradox/Rebuild.h"
+#include "engine/paradox/TableFacts.h"
+#include "engine/paradox/Verifier.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 // Removes every file of a folder, aborting on one not in `allowed`.
 void CheckAndEmpty(const std::string& folder, const std::set<std::string>& allowed) {
-    for (const std::string& name : paradox::ListFolder(folder)) {
+    for (const std::string& name : engine::paradox::ListFolder(folder)) {
         if (!allowed.count(name)) {
             std::fprintf(stderr, "unexpected file written: %s/%s\n", folder.c_str(), name.c_str());
             std::abort();
@@ -58,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string table = Folder() + "/T.DB";
     Write(table, data, dbSize);
     Write(Folder() + "/T.PX", data + dbSize, size - dbSize);
-    paradox::Findings findings;
-    paradox::VerifyTable(table, [](paradox::Phase, unsigned) {}, findings);
-    paradox::TableFacts facts;
-    paradox::ReadTableFacts(table, facts);
+    engine::paradox::Findings findings;
+    engine::paradox::VerifyTable(table, [](engine::paradox::Phase, unsigned) {}, findings);
+    engine::paradox::TableFacts facts;
+    engine::paradox::ReadTableFacts(table, facts);
 
     static const std::string out = [] {
         const std::string path = Folder() + "/out";
         mkdir(path.c_str(), 0700);
         return path;
     }();
-    paradox::RebuildCounts counts;
-    paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB"}, nullptr, counts);
+    engine::paradox::RebuildCounts counts;
+    engine::paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB"}, nullptr, counts);
     CheckAndEmpty(out, {"B.DB", "B.PX", "K.DB", "P.DB"});
     CheckAndEmpty(Folder(), {"T.DB", "T.PX", "out"});
     return 0;

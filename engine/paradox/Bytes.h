@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace engine::paradox {
+
+// Header words are little-endian; callers check the bounds first.
+inline uint16_t ReadLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void WriteLE16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void WriteLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Record integers: big-endian with the sign bit flipped, so that blank (all
+// zero) sorts first and raw bytes sort like the values.
+inline int64_t ReadRecordInt(const uint8_t* p, size_t width) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < width; ++i) v = (v << 8) | p[i];
+    const uint64_t sign = uint64_t(1) << (8 * width - 1);
+    v ^= sign;
+    return int64_t(v ^ sign) - int64_t(sign);
+}
+inline int32_t ReadRecordInt32(const uint8_t* p) {
+    return int32_t(((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]) ^ 0x80000000u);
+}
+inline void WriteRecordInt(uint8_t* p, size_t width, int64_t value) {
+    uint64_t v = uint64_t(value) ^ (uint64_t(1) << (8 * width - 1));
+    for (size_t i = width; i-- > 0;) {
+        p[i] = uint8_t(v);
+        v >>= 8;
+    }
+}
+
+// memcmp's sign, inline: keys are a few bytes, and a library call per record
+// costs more than the comparison.
+inline int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+inline bool AllZero(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+}  // namespace engine::paradox

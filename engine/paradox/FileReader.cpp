@@ -1,0 +1,157 @@
+#include "engine/paradox/FileReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+#include "base/PathPieces.h"
+
+namespace engine::paradox {
+
+namespace {
+constexpr size_t kWindowSize = 256 * 1024;
+}
+
+FileReader::~FileReader() { close(); }
+
+#ifdef _WIN32
+
+OpenResult FileReader::open(const std::string& path) {
+    close();
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenResult::NotFound;
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return OpenResult::InUse;
+        return OpenResult::Failed;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) {
+        CloseHandle(h);
+        return OpenResult::Failed;
+    }
+    handle_ = h;
+    size_ = uint64_t(size.QuadPart);
+    windowLength_ = 0;
+    return OpenResult::Ok;
+}
+
+void FileReader::close() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+    size_ = 0;
+    windowLength_ = 0;
+}
+
+bool FileReader::fill(uint64_t offset) {
+    window_.resize(kWindowSize);
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    DWORD got = 0;
+    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN) ||
+        !ReadFile(static_cast<HANDLE>(handle_), window_.data(), DWORD(kWindowSize), &got, nullptr))
+        return false;
+    windowOffset_ = offset;
+    windowLength_ = got;
+    return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(base::JoinPath(folder, "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+#else
+
+OpenResult FileReader::open(const std::string& path) {
+    close();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno == ENOENT || errno == ENOTDIR ? OpenResult::NotFound : OpenResult::Failed;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return OpenResult::Failed;
+    }
+    handle_ = f;
+    size_ = uint64_t(st.st_size);
+    windowLength_ = 0;
+    return OpenResult::Ok;
+}
+
+void FileReader::close() {
+    if (handle_) std::fclose(static_cast<FILE*>(handle_));
+    handle_ = nullptr;
+    size_ = 0;
+    windowLength_ = 0;
+}
+
+bool FileReader::fill(uint64_t offset) {
+    window_.resize(kWindowSize);
+    FILE* f = static_cast<FILE*>(handle_);
+    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+    windowOffset_ = offset;
+    windowLength_ = std::fread(window_.data(), 1, kWindowSize, f);
+    return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (stat(base::JoinPath(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+#endif
+
+size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
+    if (!handle_ || offset >= size_) return 0;
+    count = size_t(std::min<uint64_t>(count, size_ - offset));
+    auto* dst = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < count) {
+        const uint64_t at = offset + done;
+        if (at < windowOffset_ || at >= windowOffset_ + windowLength_) {
+            if (!fill(at) || windowLength_ == 0) break;
+        }
+        const size_t from = size_t(at - windowOffset_);
+        const size_t n = std::min(count - done, windowLength_ - from);
+        std::memcpy(dst + done, window_.data() + from, n);
+        done += n;
+    }
+    return done;
+}
+
+const uint8_t* FileReader::view(uint64_t offset, size_t count, size_t& available) {
+    available = 0;
+    if (!handle_ || offset >= size_ || count > kWindowSize) return nullptr;
+    count = size_t(std::min<uint64_t>(count, size_ - offset));
+    if (offset < windowOffset_ || offset + count > windowOffset_ + windowLength_) {
+        if (!fill(offset)) return nullptr;
+    }
+    available = std::min<size_t>(count, size_t(windowOffset_ + windowLength_ - offset));
+    return window_.data() + (offset - windowOffset_);
+}
+
+}  // namespace engine::paradox

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine::paradox {
+
+// Full paths (.DB names) of the tables a rebuild writes besides the family.
+struct RebuildTargets {
+    std::string backup;         // copy of the whole family as it was
+    std::string keyViolations;  // records whose key repeats an earlier one's
+    std::string problems;       // records with values their types do not allow, or a blank key
+};
+
+struct RebuildCounts {
+    uint64_t kept = 0;
+    uint64_t keyViolations = 0;
+    uint64_t problems = 0;
+};
+
+enum class RebuildOutcome { Done, NotFound, InUse, ReadError, NotRebuildable, BackupFailed, WriteFailed };
+
+// Rebuilds a table from its own header: backs the family up, salvages every
+// readable record, writes the table, its .PX and its maintained secondary
+// indexes anew and puts them in place together. On any outcome but Done the
+// family is as it was. `progress` hears the percentage done.
+RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& targets,
+                            const std::function<void(unsigned percent)>& progress, RebuildCounts& counts);
+
+}  // namespace engine::paradox

@@ -1,0 +1,211 @@
+#include "engine/paradox/TableHeader.h"
+
+#include <algorithm>
+
+#include "engine/paradox/Bytes.h"
+#include "engine/paradox/FieldType.h"
+
+namespace engine::paradox {
+
+namespace {
+
+constexpr size_t kFixedPart = 0x58;
+constexpr size_t kExtendedPart = 0x78;
+constexpr size_t kMaxHeader = 0xFFFF;
+
+bool ValidBlockSizeCode(uint8_t code) {
+    return code == 1 || code == 2 || code == 3 || code == 4 || code == 8 || code == 16 || code == 32;
+}
+
+// Reads the sequential part after the field descriptors. Returns false when it
+// overruns the header.
+bool ReadNames(const std::vector<uint8_t>& bytes, size_t at, TableHeader& h) {
+    const bool dataLike = h.isTable() || h.fileType == kSecondaryX || h.fileType == kSecondaryXInc ||
+                          h.fileType == kGroupX || h.fileType == kGroupXInc;
+    at += 4;  // table name pointer, meaningful only in memory
+    if (dataLike) at += 4u * h.numFields;
+    const size_t nameLength = h.fileVersion >= 0x0C ? 261 : 79;
+    if (at + nameLength > bytes.size()) return false;
+    const auto* name = reinterpret_cast<const char*>(&bytes[at]);
+    h.tableName.assign(name, strnlen(name, nameLength));
+    at += nameLength;
+    if (!dataLike) return true;
+    for (Field& field : h.fields) {
+        const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
+        if (end == bytes.end()) return false;
+        field.name.assign(bytes.begin() + long(at), end);
+        at = size_t(end - bytes.begin()) + 1;
+    }
+    if (h.encrypted()) at += h.auxPasswords ? 256 : h.numFields;
+    if (h.fileVersion < 0x05) return true;
+    at += 2u * h.numFields;  // field numbers
+    if (at >= bytes.size()) return true;
+    const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
+    if (end != bytes.end()) h.sortOrderName.assign(bytes.begin() + long(at), end);
+    return true;
+}
+
+}  // namespace
+
+int TableHeader::level() const {
+    if (fileVersion == 0x03 || fileVersion == 0x04) return 3;
+    if (fileVersion >= 0x05 && fileVersion <= 0x09) return 4;
+    if (fileVersion == 0x0A || fileVersion == 0x0B) return 5;
+    if (fileVersion == 0x0C) return 7;
+    return 0;
+}
+
+bool TableHeader::hasExtendedHeader() const {
+    return fileVersion >= 0x05 && fileType != kPrimaryIndex && fileType != kSecondaryY && fileType != kGroupY;
+}
+
+bool TableHeader::encrypted() const {
+    return hasExtendedHeader() ? encryption2 != 0 : encryption1 != 0;
+}
+
+unsigned TableHeader::keyLength() const {
+    unsigned length = 0;
+    for (size_t i = 0; i < keyFields && i < fields.size(); ++i) length += fields[i].width;
+    return length;
+}
+
+std::string LevelName(uint8_t fileVersion) {
+    if (fileVersion == 0x03) return "3.0";
+    if (fileVersion == 0x04) return "3.5";
+    TableHeader h;
+    h.fileVersion = fileVersion;
+    return h.level() ? std::to_string(h.level()) : "?";
+}
+
+std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, const std::string& check) {
+    std::vector<uint8_t> bytes(kExtendedPart);
+    const size_t got = file.readAt(0, bytes.data(), bytes.size());
+    if (got < kFixedPart) {
+        findings.add(kLevelHopeless, check, 0, 0, "arquivo curto demais para ser uma tabela Paradox");
+        return std::nullopt;
+    }
+    TableHeader h;
+    const uint8_t* b = bytes.data();
+    h.recordSize = ReadLE16(b + 0x00);
+    h.headerSize = ReadLE16(b + 0x02);
+    h.fileType = b[0x04];
+    h.blockSizeCode = b[0x05];
+    h.numRecords = ReadLE32(b + 0x06);
+    h.usedBlocks = ReadLE16(b + 0x0A);
+    h.totalBlocks = ReadLE16(b + 0x0C);
+    h.firstBlock = ReadLE16(b + 0x0E);
+    h.lastBlock = ReadLE16(b + 0x10);
+    h.modifiedFlags1 = b[0x14];
+    h.indexFieldNumber = b[0x15];
+    h.indexRoot = ReadLE16(b + 0x1E);
+    h.indexLevels = b[0x20];
+    h.numFields = ReadLE16(b + 0x21);
+    h.keyFields = ReadLE16(b + 0x23);
+    h.encryption1 = ReadLE32(b + 0x25);
+    h.sortOrder = b[0x29];
+    h.modifiedFlags2 = b[0x2A];
+    h.indexLink = b[0x2C];
+    h.changeCount1 = b[0x2D];
+    h.changeCount2 = b[0x2E];
+    h.writeProtected = b[0x38];
+    h.fileVersion = b[0x39];
+    h.auxPasswords = b[0x3D];
+    h.autoIncrement = ReadLE32(b + 0x49);
+    h.firstFreeBlock = ReadLE16(b + 0x4D);
+    h.indexUpdateRequired = b[0x4F];
+
+    if (h.fileType > kGroupXInc) {
+        findings.add(kLevelHopeless, check, 0, 0, "tipo de arquivo desconhecido: não é uma tabela Paradox");
+        return std::nullopt;
+    }
+    if (h.level() == 0) {
+        findings.add(kLevelHopeless, check, 0, 0,
+                     "versão de arquivo desconhecida (" + std::to_string(h.fileVersion) + ")");
+        return std::nullopt;
+    }
+    if (h.hasExtendedHeader()) {
+        if (got < kExtendedPart) {
+            findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
+            return std::nullopt;
+        }
+        h.encryption2 = ReadLE32(b + 0x5C);
+        h.codePage = ReadLE16(b + 0x6A);
+    }
+    if (!ValidBlockSizeCode(h.blockSizeCode)) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "tamanho de bloco inválido (código " + std::to_string(h.blockSizeCode) + ")");
+        return std::nullopt;
+    }
+    if (h.headerSize < kFixedPart || h.headerSize > kMaxHeader) {
+        findings.add(kLevelDescription, check, 0, 0, "tamanho de cabeçalho inválido");
+        return std::nullopt;
+    }
+    if (file.size() < h.headerSize) {
+        findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
+        return std::nullopt;
+    }
+    const size_t descriptors = h.hasExtendedHeader() ? kExtendedPart : kFixedPart;
+    if (h.numFields == 0 || h.numFields > 255 || descriptors + 2u * h.numFields > h.headerSize) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "número de campos inválido (" + std::to_string(h.numFields) + ")");
+        return std::nullopt;
+    }
+    bytes.resize(h.headerSize);
+    if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) {
+        findings.add(kLevelHopeless, check, 0, 0, "cabeçalho ilegível");
+        return std::nullopt;
+    }
+
+    bool trusted = true;
+    unsigned offset = 0;
+    for (unsigned i = 0; i < h.numFields; ++i) {
+        Field field;
+        field.type = bytes[descriptors + 2 * i];
+        field.sizeByte = bytes[descriptors + 2 * i + 1];
+        field.width = FieldWidth(field.type, field.sizeByte);
+        field.offset = offset;
+        offset += field.width;
+        const FieldTypeInfo info = DescribeFieldType(field.type);
+        const std::string which = "campo " + std::to_string(i + 1);
+        if (!info.letter) {
+            findings.add(kLevelDescription, check, 0, 0,
+                         which + ": tipo desconhecido (" + std::to_string(field.type) + ")");
+            trusted = false;
+        } else if (h.isTable() && info.sinceLevel > h.level()) {  // index files use Long at any level
+            findings.add(kLevelDescription, check, 0, 0,
+                         which + ": tipo " + info.letter + " não existe no nível " + LevelName(h.fileVersion));
+            trusted = false;
+        } else if ((info.fixedSize && field.width != info.fixedSize) || field.width == 0) {
+            findings.add(kLevelDescription, check, 0, 0, which + ": tamanho inválido");
+            trusted = false;
+        }
+        h.fields.push_back(field);
+    }
+    // Index entries carry three shorts after the key that no descriptor lists.
+    const bool indexOfKeys = h.fileType == kPrimaryIndex || h.fileType == kSecondaryY || h.fileType == kGroupY;
+    if (indexOfKeys) offset += 6;
+    if (offset != h.recordSize || h.recordSize == 0) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "tamanho de registro " + std::to_string(h.recordSize) + " difere da soma dos campos (" +
+                         std::to_string(offset) + ")");
+        trusted = false;
+    }
+    if (h.isTable() && h.recordSize + 6u > h.blockSize()) {
+        findings.add(kLevelDescription, check, 0, 0, "registro maior que o bloco");
+        trusted = false;
+    }
+    if (h.keyFields > h.numFields || (h.fileType == kKeyedTable && h.keyFields == 0) ||
+        (h.fileType == kUnkeyedTable && h.keyFields != 0)) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "número de campos-chave inválido (" + std::to_string(h.keyFields) + ")");
+        trusted = false;
+    }
+    if (!ReadNames(bytes, descriptors + 2u * h.numFields, h)) {
+        findings.add(kLevelDescription, check, 0, 0, "nomes de campos ultrapassam o cabeçalho");
+        trusted = false;
+    }
+    if (!trusted) return std::nullopt;
+    return h;
+}
+
+}  // namespace engine::paradox

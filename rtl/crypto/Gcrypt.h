@@ -1,9 +1,0 @@
-#pragma once
-
-namespace rtl {
-
-// Makes libgcrypt ready for use: its version check, which must come before
-// any other call, and a log that keeps only errors. Cheap after the first call.
-void StartGcrypt();
-
-}  // namespace rtl
