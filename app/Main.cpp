@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "app/DataModule1.h"
+#include "app/DebugDataPassword.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
 #include "crash/capture/hook/HookingLayer.h"
@@ -17,6 +18,7 @@ const rtl::Unit kProgramUnits[] = {
     rtl::kGraphicsUnit,
     faultra::kHookUnit,
     faultra::kCoreUnit,
+    app::kDebugDataPasswordUnit,
     faultra::kRuntimeUnit,
 };
 

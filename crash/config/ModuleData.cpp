@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "crash/config/EventEntryPoints.h"
 #include "crash/config/FileAccess.h"
 
 namespace faultra {
@@ -56,12 +57,10 @@ std::string AnswerOf(const uint8_t shortString[256]) {
 
 std::string AskModule(HMODULE module) {
     uint8_t buffer[256] = {};
-    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(
-            GetProcAddress(module, "FaultraLog_PasswordRequestEventEx"))) {
-        const uint8_t noRecord[36] = {};
-        ex(noRecord, buffer, 255);
-    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(
-                   GetProcAddress(module, "FaultraLog_PasswordRequestEvent"))) {
+    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(GetProcAddress(module, kPasswordRequestExEntry))) {
+        const TFaultraExceptionRecord* current = CurrentExceptionRecord();
+        ex(current ? *current : TFaultraExceptionRecord{}, buffer, 255);
+    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(GetProcAddress(module, kPasswordRequestEntry))) {
         plain(buffer, 255);
     }
     return AnswerOf(buffer);

@@ -44,10 +44,6 @@ bool LoadModuleData(TFaultraModuleData& record);
 // Address of a well-known routine in the main module, or null.
 void* FindWellKnownRoutine(uint8_t id);
 
-// The answers a module's own password-request entry points give.
-using PasswordRequestEventEx = void(__stdcall*)(const void* record, uint8_t* shortString, int32_t maxLength);
-using PasswordRequestEvent = void(__stdcall*)(uint8_t* shortString, int32_t maxLength);
-
 // Asks this process's own handlers when a library's module does not know its
 // password; the events issue installs it.
 void SetProcessPasswordQuestion(PasswordQuestion question);

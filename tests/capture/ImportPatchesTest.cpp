@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "crash/capture/hook/HookErrors.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/hook/ImportPatches.h"
@@ -10,6 +12,13 @@ namespace {
 
 constexpr DWORD kFakeProcessId = 424242;
 DWORD WINAPI FakeGetCurrentProcessId() { return kFakeProcessId; }
+
+// The test program's own file, as a list of modules to patch names it.
+std::string ProgramFile() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
 
 // Calls through the program's import table, as every call to the system does.
 DWORD ProcessIdThroughImports() {
@@ -21,7 +30,7 @@ TEST(ImportPatches, PatchCallThroughAndRestore) {
     const DWORD realId = ProcessIdThroughImports();
     faultra::ImportPatchList patches;
     void* procedure = nullptr;
-    ASSERT_TRUE(patches.patchModules({""}, "kernel32.dll", false, procedure,
+    ASSERT_TRUE(patches.patchModules({ProgramFile()}, "kernel32.dll", false, procedure,
                                      reinterpret_cast<void*>(&FakeGetCurrentProcessId), "GetCurrentProcessId"));
     EXPECT_EQ(procedure, reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetCurrentProcessId")));
     EXPECT_EQ(GetCurrentProcessId(), kFakeProcessId);
@@ -37,19 +46,31 @@ TEST(ImportPatches, PatchCallThroughAndRestore) {
     EXPECT_EQ(GetCurrentProcessId(), realId);
 }
 
+// An empty name stands for a module the program does not have (a run-time
+// package), never for the program itself.
+TEST(ImportPatches, EmptyModuleNamesAreSkipped) {
+    const DWORD realId = ProcessIdThroughImports();
+    faultra::ImportPatchList patches;
+    void* procedure = nullptr;
+    EXPECT_FALSE(patches.patchModules({"", ""}, "kernel32.dll", false, procedure,
+                                      reinterpret_cast<void*>(&FakeGetCurrentProcessId), "GetCurrentProcessId"));
+    EXPECT_TRUE(patches.entries().empty());
+    EXPECT_EQ(GetCurrentProcessId(), realId);
+}
+
 TEST(ImportPatches, MissingImportFailsUnlessToldNotTo) {
     faultra::ImportPatchList patches;
     void* procedure = nullptr;
     try {
-        patches.patchModules({""}, "kernel32.dll", false, procedure, reinterpret_cast<void*>(&FakeGetCurrentProcessId),
-                             "Beep");
+        patches.patchModules({ProgramFile()}, "kernel32.dll", false, procedure,
+                             reinterpret_cast<void*>(&FakeGetCurrentProcessId), "Beep");
         FAIL() << "no exception";
     } catch (const faultra::EHookingError& e) {
         EXPECT_EQ(e.message(), "Cannot hook the procedure \"kernel32.dll.Beep\".");
         EXPECT_TRUE(e.inheritsFrom("EHookError"));
     }
     EXPECT_NE(procedure, nullptr);  // the address is handed out all the same
-    EXPECT_FALSE(patches.patchModules({""}, "kernel32.dll", true, procedure,
+    EXPECT_FALSE(patches.patchModules({ProgramFile()}, "kernel32.dll", true, procedure,
                                       reinterpret_cast<void*>(&FakeGetCurrentProcessId), "Beep"));
     EXPECT_TRUE(patches.entries().empty());
 }
@@ -79,7 +100,7 @@ TEST(ImportPatches, ShutDownRestoresThem) {
     faultra::HookingLayer::Init();
     void* procedure = nullptr;
     faultra::HookingLayer::Current()->imports.patchModules(
-        {""}, "kernel32.dll", false, procedure, reinterpret_cast<void*>(&FakeGetCurrentProcessId), "GetCurrentProcessId");
+        {ProgramFile()}, "kernel32.dll", false, procedure, reinterpret_cast<void*>(&FakeGetCurrentProcessId), "GetCurrentProcessId");
     EXPECT_EQ(GetCurrentProcessId(), kFakeProcessId);
     faultra::HookingLayer::Done();
     EXPECT_EQ(GetCurrentProcessId(), realId);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ThreadWrappers.h"
@@ -26,7 +27,7 @@ protected:
         registry->registerMainThread();
         faultra::SetThreadRegistry(registry.get());
         faultra::HookingLayer::Init();
-        faultra::InstallThreadWrappers(faultra::HookingLayer::Current()->imports, {""});
+        faultra::InstallThreadWrappers(faultra::HookingLayer::Current()->imports, faultra::LibraryModules());
     }
     void TearDown() override {
         faultra::HookingLayer::Done();

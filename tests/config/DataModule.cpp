@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" __declspec(dllexport) void __stdcall FaultraLog_PasswordRequestEventEx(const void*, uint8_t* shortString,
+#include "crash/config/ExceptionRecord.h"
+
+extern "C" __declspec(dllexport) void __stdcall FaultraLog_PasswordRequestEventEx(faultra::TFaultraExceptionRecord,
+                                                                                uint8_t* shortString,
                                                                                 int32_t maxLength) {
     const char password[] = "segredo";
     const int32_t length = static_cast<int32_t>(sizeof password - 1) < maxLength ? sizeof password - 1 : maxLength;

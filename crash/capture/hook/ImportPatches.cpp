@@ -78,7 +78,8 @@ bool ImportPatchList::patchModules(const std::vector<std::string>& moduleNames, 
     const std::string nameForMessages = exportingModule + "." + procedureName;
     bool patched = false;
     for (const std::string& name : moduleNames) {
-        HMODULE module = GetModuleHandleA(name.empty() ? nullptr : name.c_str());
+        if (name.empty()) continue;
+        HMODULE module = GetModuleHandleA(name.c_str());
         if (!module) continue;
         if (patch(module, exportingModule, procedure, false, doNotFail, nameForMessages, replacement)) patched = true;
     }

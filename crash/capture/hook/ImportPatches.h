@@ -25,7 +25,7 @@ public:
                 bool doNotFail, const std::string& nameForMessages, void* replacement);
 
     // Looks `procedureName` up in the loaded `exportingModule` and patches it
-    // in each listed module that is loaded. `procedure` always receives the
+    // in each listed module that is loaded; empty names are skipped. `procedure` always receives the
     // procedure's address, through which the replacement reaches it.
     bool patchModules(const std::vector<std::string>& moduleNames, const std::string& exportingModule,
                       bool doNotFail, void*& procedure, void* replacement, const std::string& procedureName);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crash/config/ProtectedSection.h"
+#include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/hook/HookingLayer.h"
@@ -96,7 +97,7 @@ void StartUp() {
 
     if (!state.insideDevelopmentEnvironment) {
         if (HookingLayer* hooks = HookingLayer::Current()) {
-            InstallThreadWrappers(hooks->imports, {""});
+            InstallThreadWrappers(hooks->imports, LibraryModules());
             Trace("thread wrappers");
         }
     }

@@ -11,7 +11,7 @@ using faultra::TFaultraThreadsList;
 
 extern "C" {
 
-__declspec(dllexport) void FaultraLog_CallCreateThread(const ThreadRecord* record) {
+__declspec(dllexport) void __stdcall FaultraLog_CallCreateThread(const ThreadRecord* record) {
     TFaultraThreadsList* registry = faultra::ThreadRegistry();
     if (!faultra::Runtime().active || !registry || !record) return;
     registry->purge();
@@ -22,7 +22,7 @@ __declspec(dllexport) void FaultraLog_CallCreateThread(const ThreadRecord* recor
     copy->BorrowedStack = 1;
 }
 
-__declspec(dllexport) void FaultraLog_CallResumeThread(HANDLE thread, const ThreadRecord* record) {
+__declspec(dllexport) void __stdcall FaultraLog_CallResumeThread(HANDLE thread, const ThreadRecord* record) {
     TFaultraThreadsList* registry = faultra::ThreadRegistry();
     if (!faultra::Runtime().active || !registry || !record || faultra::CurrentCaptureState().RegistryBypass) return;
     TFaultraThreadsList::WriteLock hold(*registry);
@@ -32,7 +32,7 @@ __declspec(dllexport) void FaultraLog_CallResumeThread(HANDLE thread, const Thre
     registry->at(index)->BorrowedStack = 1;
 }
 
-__declspec(dllexport) void FaultraLog_CallExitThread() {
+__declspec(dllexport) void __stdcall FaultraLog_CallExitThread() {
     TFaultraThreadsList* registry = faultra::ThreadRegistry();
     if (faultra::Runtime().active && registry) registry->removeCurrent();
 }

@@ -169,7 +169,8 @@ HANDLE WINAPI CreateThreadWrapper(LPSECURITY_ATTRIBUTES security, SIZE_T stackSi
             TFaultraThreadsList::WriteLock hold(*registry);
             registry->append(record);
         }
-        if (auto mirror = MainProgramExport<void (*)(ThreadRecord*)>("FaultraLog_CallCreateThread")) mirror(record);
+        using CreateEntry = void(__stdcall*)(ThreadRecord*);
+        if (auto mirror = MainProgramExport<CreateEntry>("FaultraLog_CallCreateThread")) mirror(record);
     } else {
         std::free(record);
     }
@@ -199,7 +200,7 @@ DWORD WINAPI ResumeThreadWrapper(HANDLE thread) {
             }
         }
         if (found) {
-            if (auto mirror = MainProgramExport<void (*)(HANDLE, ThreadRecord*)>("FaultraLog_CallResumeThread"))
+            if (auto mirror = MainProgramExport<void(__stdcall*)(HANDLE, ThreadRecord*)>("FaultraLog_CallResumeThread"))
                 mirror(thread, found);
         }
     }
@@ -210,7 +211,7 @@ VOID WINAPI ExitThreadWrapper(DWORD exitCode) {
     if (Active()) {
         registry->removeCurrent();
         if (!Runtime().finalizing) {
-            if (auto mirror = MainProgramExport<void (*)()>("FaultraLog_CallExitThread")) mirror();
+            if (auto mirror = MainProgramExport<void(__stdcall*)()>("FaultraLog_CallExitThread")) mirror();
         }
     }
     SystemExitThread()(exitCode);

@@ -1,0 +1,13 @@
+#include "base/ModuleAddress.h"
+
+namespace base {
+
+HMODULE ModuleContaining(const void* address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(address), &module))
+        return nullptr;
+    return module;
+}
+
+}  // namespace base
