@@ -1,14 +1,12 @@
 #include "crash/config/ExceptionFilters.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 
 #include "crash/config/ActiveXException.h"
 #include "crash/config/ModuleOptions.h"
+#include "crash/config/ThrownTypes.h"
 
 namespace faultra {
 
@@ -26,46 +24,16 @@ struct ErrorClasses {
     std::vector<std::string> names;
 };
 
-std::string Demangled(const std::type_info& type) {
-    int status = 0;
-    char* text = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && text ? text : type.name();
-    std::free(text);
-    return name;
-}
-
-// A C++ class answers to its qualified name and to its plain name.
-void AddTypeAndBases(const std::type_info& type, std::vector<std::string>& names) {
-    const std::string name = Demangled(type);
-    names.push_back(name);
-    const size_t scope = name.substr(0, name.find('<')).rfind("::");
-    if (scope != std::string::npos) names.push_back(name.substr(scope + 2));
-    if (auto single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
-        AddTypeAndBases(*single->__base_type, names);
-    } else if (auto multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
-        for (unsigned i = 0; i < multiple->__base_count; ++i)
-            AddTypeAndBases(*multiple->__base_info[i].__base_type, names);
-    }
-}
-
-// The thrown object as `Wanted`, when its type is or derives from it; the
-// same test a catch clause makes.
-template <typename Wanted>
-const Wanted* As(const std::type_info& type, const void* object) {
-    void* adjusted = const_cast<void*>(object);
-    return typeid(Wanted).__do_catch(&type, &adjusted, 1) ? static_cast<const Wanted*>(adjusted) : nullptr;
-}
-
 ErrorClasses ClassesOf(const std::type_info* type, const void* object) {
     ErrorClasses classes;
     if (!type || !object) return classes;
-    if (const auto* container = As<TActiveXException>(*type, object)) {
+    if (const auto* container = CaughtAs<TActiveXException>(*type, object)) {
         classes.fromActiveX = true;
         classes.names = container->ClassNames();
-    } else if (const auto* exception = As<rtl::Exception>(*type, object)) {
+    } else if (const auto* exception = CaughtAs<rtl::Exception>(*type, object)) {
         classes.classInfo = exception->classInfo();
     } else {
-        AddTypeAndBases(*type, classes.names);
+        classes.names = TypeAndBaseNames(*type);
     }
     return classes;
 }
