@@ -39,4 +39,12 @@ bool IsReadable(const void* address, size_t length) {
     return address && ReadableBytes(address, length) >= length;
 }
 
+StackBounds CurrentStackBounds() {
+    // The thread information block, at fs:0, holds the base at 4 and the limit at 8.
+    StackBounds bounds;
+    asm("movl %%fs:4, %0" : "=r"(bounds.base));
+    asm("movl %%fs:8, %0" : "=r"(bounds.limit));
+    return bounds;
+}
+
 }  // namespace base

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace base {
 
@@ -10,5 +11,13 @@ size_t ReadableBytes(const void* address, size_t length);
 
 // True when every byte of the range lies in committed, readable memory.
 bool IsReadable(const void* address, size_t length);
+
+// The calling thread's committed stack: from its current limit (the lowest
+// committed address) up to its base (the highest).
+struct StackBounds {
+    uintptr_t limit;
+    uintptr_t base;
+};
+StackBounds CurrentStackBounds();
 
 }  // namespace base

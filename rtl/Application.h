@@ -46,9 +46,10 @@ public:
     void setTitle(std::string title) { title_ = std::move(title); }
 
     // Called with the exception in flight; onException replaces the default,
-    // which shows the message (nothing for EAbort).
-    void handleException(Component* sender);
-    void showException(std::exception_ptr error);
+    // which shows the message (nothing for EAbort). A crash reporter detours
+    // both by address, so every call must reach them (never inlined or cloned).
+    __attribute__((noipa)) void handleException(Component* sender);
+    __attribute__((noipa)) void showException(std::exception_ptr error);
     std::function<void(Component* sender, std::exception_ptr error)> onException;
 
 private:

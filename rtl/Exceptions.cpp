@@ -9,6 +9,17 @@ RTL_DEFINE_CLASS_INFO(EAbort, Exception);
 RTL_DEFINE_CLASS_INFO(EExternal, Exception);
 RTL_DEFINE_CLASS_INFO(EAccessViolation, EExternal);
 RTL_DEFINE_CLASS_INFO(EStackOverflow, EExternal);
+RTL_DEFINE_CLASS_INFO(EPrivilege, EExternal);
+RTL_DEFINE_CLASS_INFO(EExternalException, EExternal);
+RTL_DEFINE_CLASS_INFO(EIntError, EExternal);
+RTL_DEFINE_CLASS_INFO(EDivByZero, EIntError);
+RTL_DEFINE_CLASS_INFO(ERangeError, EIntError);
+RTL_DEFINE_CLASS_INFO(EIntOverflow, EIntError);
+RTL_DEFINE_CLASS_INFO(EMathError, EExternal);
+RTL_DEFINE_CLASS_INFO(EInvalidOp, EMathError);
+RTL_DEFINE_CLASS_INFO(EZeroDivide, EMathError);
+RTL_DEFINE_CLASS_INFO(EOverflow, EMathError);
+RTL_DEFINE_CLASS_INFO(EUnderflow, EMathError);
 RTL_DEFINE_CLASS_INFO(EConvertError, Exception);
 RTL_DEFINE_CLASS_INFO(EInOutError, Exception);
 

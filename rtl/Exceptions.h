@@ -51,11 +51,43 @@ private:
 
 // Silent exception: stops an operation without any message.
 RTL_EXCEPTION_CLASS(EAbort, Exception);
-// Raised by the processor or the operating system rather than by a throw.
-RTL_EXCEPTION_CLASS(EExternal, Exception);
+RTL_EXCEPTION_CLASS(EConvertError, Exception);
+
+// Raised by the processor or the operating system rather than by a throw;
+// carries the system's exception code and the faulting address.
+class EExternal : public Exception {
+public:
+    static const ClassInfo Class;
+    explicit EExternal(std::string message) : Exception(&Class, std::move(message)) {}
+
+    uint32_t exceptionCode() const { return exceptionCode_; }
+    const void* exceptionAddress() const { return exceptionAddress_; }
+    void setOsException(uint32_t code, const void* address) {
+        exceptionCode_ = code;
+        exceptionAddress_ = address;
+    }
+
+protected:
+    EExternal(const ClassInfo* info, std::string message) : Exception(info, std::move(message)) {}
+
+private:
+    uint32_t exceptionCode_ = 0;
+    const void* exceptionAddress_ = nullptr;
+};
 RTL_EXCEPTION_CLASS(EAccessViolation, EExternal);
 RTL_EXCEPTION_CLASS(EStackOverflow, EExternal);
-RTL_EXCEPTION_CLASS(EConvertError, Exception);
+RTL_EXCEPTION_CLASS(EPrivilege, EExternal);
+// A system exception without a class of its own.
+RTL_EXCEPTION_CLASS(EExternalException, EExternal);
+RTL_EXCEPTION_CLASS(EIntError, EExternal);
+RTL_EXCEPTION_CLASS(EDivByZero, EIntError);
+RTL_EXCEPTION_CLASS(ERangeError, EIntError);
+RTL_EXCEPTION_CLASS(EIntOverflow, EIntError);
+RTL_EXCEPTION_CLASS(EMathError, EExternal);
+RTL_EXCEPTION_CLASS(EInvalidOp, EMathError);
+RTL_EXCEPTION_CLASS(EZeroDivide, EMathError);
+RTL_EXCEPTION_CLASS(EOverflow, EMathError);
+RTL_EXCEPTION_CLASS(EUnderflow, EMathError);
 
 // A failed file operation; carries the operating system's error code.
 class EInOutError : public Exception {

@@ -29,6 +29,10 @@ TEST(ExceptionClasses, RecordsPointAtThemselvesAndChainToException) {
         {"EExternal", "Exception", &rtl::EExternal::Class, sizeof(rtl::EExternal)},
         {"EAccessViolation", "EExternal", &rtl::EAccessViolation::Class, sizeof(rtl::EAccessViolation)},
         {"EStackOverflow", "EExternal", &rtl::EStackOverflow::Class, sizeof(rtl::EStackOverflow)},
+        {"EIntError", "EExternal", &rtl::EIntError::Class, sizeof(rtl::EIntError)},
+        {"EDivByZero", "EIntError", &rtl::EDivByZero::Class, sizeof(rtl::EDivByZero)},
+        {"EZeroDivide", "EMathError", &rtl::EZeroDivide::Class, sizeof(rtl::EZeroDivide)},
+        {"EExternalException", "EExternal", &rtl::EExternalException::Class, sizeof(rtl::EExternalException)},
         {"EInOutError", "Exception", &rtl::EInOutError::Class, sizeof(rtl::EInOutError)},
         {"EConvertError", "Exception", &rtl::EConvertError::Class, sizeof(rtl::EConvertError)},
     };

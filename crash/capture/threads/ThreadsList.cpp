@@ -3,16 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/MemoryAccess.h"
 #include "crash/capture/hook/ProtectedWrite.h"
 
 namespace faultra {
 
-void* CurrentStackBase() {
-    // The thread information block's stack base (fs:[4]).
-    void* base;
-    __asm__("movl %%fs:4, %0" : "=r"(base));
-    return base;
-}
+void* CurrentStackBase() { return reinterpret_cast<void*>(base::CurrentStackBounds().base); }
 
 bool ThreadIsAlive(HANDLE handle) {
     if (IsNtPlatform()) {
