@@ -7,14 +7,17 @@
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "rtl/Application.h"
+#include "rtl/ProcessorExceptions.h"
 #include "rtl/forms/GraphicsUnit.h"
 #include "rtl/UnitTable.h"
 
 namespace {
 
-// The hooking layer comes up before the runtime that installs its thread
-// wrappers through it, and goes down after the runtime has let go of them.
+// Processor faults become exceptions from the first unit on. The hooking
+// layer comes up before the runtime that installs its capture points through
+// it, and goes down after the runtime has let go of them.
 const rtl::Unit kProgramUnits[] = {
+    rtl::kProcessorExceptionsUnit,
     rtl::kGraphicsUnit,
     faultra::kHookUnit,
     faultra::kCoreUnit,
@@ -27,18 +30,27 @@ const rtl::Unit kProgramUnits[] = {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const bool unattended = app::UnattendedSwitchGiven(std::vector<std::string>(__argv + 1, __argv + __argc));
     if (unattended) app::SendBoxesToStandardError();
+    const int failed = unattended ? 2 : 1;
     int status = 0;
     try {
         rtl::RunWithUnits(kProgramUnits, [&] {
-            rtl::App().initialize();
-            rtl::App().createForm(app::MainForm);
-            rtl::App().createForm(app::DM1);
-            if (unattended) status = app::RunUnattended();
-            rtl::App().run();
+            if (unattended) app::PrepareUnattendedErrorHandling();
+            try {
+                rtl::App().initialize();
+                rtl::App().createForm(app::MainForm);
+                rtl::App().createForm(app::DM1);
+                if (unattended) status = app::RunUnattended();
+                rtl::App().run();
+            } catch (...) {
+                // Shown while the crash reporter still runs, so that it sees it.
+                rtl::App().showException(std::current_exception());
+                status = failed;
+            }
         });
     } catch (...) {
+        // A unit that could not start.
         rtl::App().showException(std::current_exception());
-        return unattended ? 2 : 1;
+        return failed;
     }
     return status;
 }

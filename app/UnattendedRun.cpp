@@ -5,9 +5,17 @@
 #include <cstdio>
 
 #include "app/MainForm.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/config/Events.h"
+#include "crash/config/ModuleOptionsEx.h"
 #include "rtl/forms/MessageBox.h"
 
 namespace app {
+namespace {
+
+bool errorReachedReporter = false;
+
+}  // namespace
 
 bool UnattendedSwitchGiven(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
@@ -23,11 +31,24 @@ void SendBoxesToStandardError() {
     });
 }
 
+void PrepareUnattendedErrorHandling() {
+    faultra::TFaultraModuleOptionsEx* options = faultra::RuntimeOptions();
+    if (!options) return;
+    options->BeginUpdate();
+    options->SetDialogKind(0);
+    options->SetBehaviourFlags(options->BehaviourFlags() | faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
+    options->EndUpdate();
+    options->Changed();
+    faultra::TFaultraLogHandlers handlers;
+    handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord&, bool&) { errorReachedReporter = true; };
+    faultra::RegisterEventHandlers(std::move(handlers));
+}
+
 int RunUnattended() {
     MainForm->RunUnattended();
     // Closed as the user would, so that the synchroniser is restarted.
     MainForm->close();
-    if (MainForm->lastRun() != TMainForm::BatchRun::Completed) return 2;
+    if (MainForm->lastRun() != TMainForm::BatchRun::Completed || errorReachedReporter) return 2;
     return AllTablesOk ? 0 : 1;
 }
 

@@ -12,9 +12,16 @@ bool UnattendedSwitchGiven(const std::vector<std::string>& arguments);
 // error and the program goes on as if OK had been pressed.
 void SendBoxesToStandardError();
 
+// An error that reaches the crash reporter during an unattended run waits
+// for no dialog: the reporter does its work (the log), the program's own
+// box (standard error, see above) shows the message, and the run ends with
+// status 2. Called once the crash reporter has started.
+void PrepareUnattendedErrorHandling();
+
 // Runs the batch without waiting for anybody and closes the window at the
 // end. The result is the process's exit status: 0 every table Ok, 1 some
-// table Not Ok, 2 the run did not complete (no report written).
+// table Not Ok, 2 the run did not complete (no report written) or an error
+// reached the crash reporter.
 int RunUnattended();
 
 }  // namespace app

@@ -107,6 +107,13 @@ void GrantLastStackPage() {
         VirtualProtect(last, 4096, PAGE_READWRITE, &previous);
 }
 
+// A call through a bad pointer faults at the target itself: its caller's
+// return address is already on the stack.
+bool AtBadTarget(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    return record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
+           record.ExceptionInformation[1] == context.Eip;
+}
+
 bool HasUnwindInformation(uintptr_t address) {
     void* bases[3] = {};
     return address != 0 && _Unwind_Find_FDE(reinterpret_cast<void*>(address), bases) != nullptr;
@@ -116,12 +123,8 @@ LONG CALLBACK MapProcessorException(EXCEPTION_POINTERS* pointers) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     CONTEXT& context = *pointers->ContextRecord;
     if (!IsMappedExceptionCode(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    // A call through a bad pointer faults at the target itself: its caller's
-    // return address is already on the stack.
-    const bool atBadTarget = record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
-                             record.ExceptionInformation[1] == context.Eip;
-    const uintptr_t faultingCode = atBadTarget ? *reinterpret_cast<const uintptr_t*>(context.Esp) - 1 : context.Eip;
-    if (!HasUnwindInformation(faultingCode)) return EXCEPTION_CONTINUE_SEARCH;
+    const bool atBadTarget = AtBadTarget(record, context);
+    if (!HasUnwindInformation(FaultReturnAddress(record, context) - 1)) return EXCEPTION_CONTINUE_SEARCH;
     PendingFault* slot = ClaimSlot();
     if (!slot) return EXCEPTION_CONTINUE_SEARCH;
     slot->record = record;
@@ -142,6 +145,10 @@ void RemoveUnit() { RemoveProcessorExceptionMapping(); }
 }  // namespace
 
 ExceptObjProcedure ExceptObjProc = MapOsException;
+
+uintptr_t FaultReturnAddress(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    return AtBadTarget(record, context) ? *reinterpret_cast<const uintptr_t*>(context.Esp) : context.Eip + 1;
+}
 
 bool IsMappedExceptionCode(DWORD code) {
     switch (code) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <typeinfo>
 
 #include "rtl/RaiseHooks.h"
@@ -22,6 +23,11 @@ struct MappedException {
 using ExceptObjProcedure = MappedException (*)(const EXCEPTION_RECORD* record, const CONTEXT* context);
 extern ExceptObjProcedure ExceptObjProc;
 MappedException MapOsException(const EXCEPTION_RECORD* record, const CONTEXT* context);
+
+// The address the throw of a mapped fault appears to return to: just after
+// the faulting instruction, or for a call through a bad pointer (which
+// faults at the target itself) the caller's return address.
+uintptr_t FaultReturnAddress(const EXCEPTION_RECORD& record, const CONTEXT& context);
 
 // True for the system exception codes that the mapping turns into a throw:
 // the processor's faults and the stack overflow.

@@ -36,6 +36,8 @@ const std::type_info* ThrownTypeOf(const void* object) { return HeaderOf(object)
 
 bool IsBeingRethrown(const void* object) { return HeaderOf(object)->handlerCount < 0; }
 
+bool IsLastCatchOf(const void* object) { return HeaderOf(object)->handlerCount == 1; }
+
 void* CurrentThrownObject() {
     // An exception_ptr holds nothing but the object's address.
     static_assert(sizeof(std::exception_ptr) == sizeof(void*));

@@ -65,8 +65,9 @@ TEST(LIFECYCLE_SUITE, StartsBeforeAndEndsAfterTheApplicationsUnits) {
 
     EXPECT_EQ(registered, CARRIES_RUNTIME_DATA == 1);
     const std::vector<std::string> withData = {"internal error handler", "unit markers", "options",
-                                               "thread registry", "thread wrappers", "application init", "body",
-                                               "application final", "thread registry freed", "inactive"};
+                                               "thread registry", "capture points", "application init", "body",
+                                               "application final", "capture points removed",
+                                               "thread registry freed", "inactive"};
     const std::vector<std::string> withoutData = {"internal error handler", "unit markers", "no runtime data",
                                                   "application init", "body", "application final",
                                                   "thread registry freed", "inactive"};

@@ -3,21 +3,31 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "crash/config/ProtectedSection.h"
-#include "crash/capture/LibraryModules.h"
+#include "base/ModuleAddress.h"
+#include "crash/capture/LastRaised.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
+#include "crash/capture/ThrownObject.h"
+#include "crash/capture/firstchance/FirstChance.h"
+#include "crash/capture/firstchance/RaiseSnapshot.h"
+#include "crash/capture/handling/DispatcherLock.h"
+#include "crash/capture/handling/EndActions.h"
+#include "crash/capture/handling/HandlerState.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/OperatingSystem.h"
 #include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ModuleData.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ThrownObjects.h"
 
 namespace faultra {
 namespace {
@@ -35,6 +45,7 @@ struct LifecycleState {
     RuntimeFacts facts{kHandCursor, {}, {}, nullptr};
     std::unique_ptr<TFaultraModuleData> moduleData;
     std::unique_ptr<TFaultraThreadsList> registry;
+    bool capturePointsInstalled = false;
 };
 
 LifecycleState& State() {
@@ -45,11 +56,21 @@ LifecycleState& State() {
 void InitializationDone() { Runtime().initializing = false; }
 void FinalizationStarting() { Runtime().finalizing = true; }
 
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ThisModule), &module);
-    return module;
+HMODULE ThisModule() { return base::ModuleContaining(reinterpret_cast<const void*>(&ThisModule)); }
+
+// A library module whose program carries a runtime of this version or newer
+// hands its exceptions and threads to the program's runtime. The library
+// is always linked into the module, so its hooks are the module's own.
+void ComputeForwarding(RuntimeState& runtime) {
+    runtime.forwarding = runtime.thisModule != runtime.mainModule && HasUsableData(runtime.mainModule);
+    runtime.ownHooks = true;
+}
+
+void* ThreadsExceptionAddress() { return RaiseAddressOf(rtl::CurrentThrownObject()); }
+
+std::string HandledObjectClass() {
+    void* object = Handling().handledObject;
+    return IsValidObject(object) ? ClassNameOf(object) : std::string();
 }
 
 void StartUp() {
@@ -60,16 +81,21 @@ void StartUp() {
     SetInternalErrorHandler(ReportInternalError);
     Trace("internal error handler");
 
-    // A program module never forwards; its hooks are its own.
-    runtime.forwarding = false;
+    runtime.thisModule = ThisModule();
     runtime.mainModule = GetModuleHandleA(nullptr);
+    ComputeForwarding(runtime);
     runtime.active = true;
+    runtime.enabled = false;
+    runtime.escapedToLibrary = false;
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
     state.facts.startDirectory = folder;
     runtime.initializing = true;
     runtime.finalizing = false;
+    NoteRestartMark();
     CurrentCaptureState() = TThreadCaptureState{};
+    TheRaiseSnapshot().allocate();
+    TheHandlerSearchCache().clear();
 
     if (!state.insideDevelopmentEnvironment) {
         rtl::SetUnitPhaseObserver({InitializationDone, FinalizationStarting});
@@ -94,11 +120,20 @@ void StartUp() {
     SetThreadRegistry(state.registry.get());
     Trace("thread registry");
     ClearWarning();
+    HandlerState& handling = Handling();
+    handling.terminateRequested = false;
+    handling.handledCount = 0;
+    handling.crashTimes.clear();
+    ClearCurrentRaise();
+    CurrentExceptionAddress = ThreadsExceptionAddress;
+    HandledExceptionClass = HandledObjectClass;
+    runtime.enabled = true;
 
-    if (!state.insideDevelopmentEnvironment) {
+    if (!state.insideDevelopmentEnvironment && runtime.ownHooks) {
         if (HookingLayer* hooks = HookingLayer::Current()) {
-            InstallThreadWrappers(hooks->imports, LibraryModules());
-            Trace("thread wrappers");
+            InstallCapturePoints(*hooks);
+            state.capturePointsInstalled = true;
+            Trace("capture points");
         }
     }
 }
@@ -106,6 +141,16 @@ void StartUp() {
 void ShutDown() {
     LifecycleState& state = State();
     RuntimeState& runtime = Runtime();
+    if (runtime.active) {
+        // A report in progress ends first.
+        std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
+    }
+    if (state.capturePointsInstalled) {
+        RemoveCapturePoints();
+        state.capturePointsInstalled = false;
+        Trace("capture points removed");
+    }
+    runtime.enabled = false;
     if (runtime.active && state.registry && state.registry->count() > 0) {
         // The main thread's duplicated handle, registered first.
         CloseHandle(state.registry->at(0)->ThreadHandle);
@@ -118,6 +163,8 @@ void ShutDown() {
     state.moduleData.reset();
     runtime.active = false;
     rtl::SetUnitPhaseObserver({});
+    TheRaiseSnapshot().release();
+    TheHandlerSearchCache().clear();
     Trace("inactive");
 }
 
@@ -142,11 +189,14 @@ void FinalizeRuntime() {
     MemoryReserve::Release();
 }
 
+void FinalizeCore() { State().insideDevelopmentEnvironment = false; }
+
 void InitializeCoreUnit() { RunProtectedSection(InitializeCore, "QCore.Init"); }
+void FinalizeCoreUnit() { RunProtectedSection(FinalizeCore, "QCore.Done"); }
 
 }  // namespace
 
-const rtl::Unit kCoreUnit = {"QCore", InitializeCoreUnit, nullptr};
+const rtl::Unit kCoreUnit = {"QCore", InitializeCoreUnit, FinalizeCoreUnit};
 const rtl::Unit kRuntimeUnit = {"ExceptionLog", InitializeRuntime, FinalizeRuntime};
 
 const RuntimeFacts& StartUpFacts() { return State().facts; }

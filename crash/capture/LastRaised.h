@@ -1,0 +1,33 @@
+#pragma once
+
+namespace faultra {
+
+// The exception most recently raised in the process, as first-chance
+// processing saw it.
+struct RaisedException {
+    void* object = nullptr;
+    void* address = nullptr;
+    bool libraryRaise = false;  // a throw, not a processor or system exception
+};
+
+// Overwrites the current raise; the last non-null object and address stay
+// for the fall-back of a reference that is no valid object.
+void RecordRaise(const RaisedException& raise);
+// The current raise; the dispatcher clears it after each handling.
+RaisedException CurrentRaise();
+void ClearCurrentRaise();
+// The last raise with a non-null object and address.
+RaisedException LastValidRaise();
+
+// Whether the last raise was a raise of the library (what the entry point
+// "FaultraLog_LastDelphiException" answers); ExceptionManager stores the
+// answer of the module that raised.
+bool LastRaisedWasLibraryRaise();
+void SetLastRaisedWasLibraryRaise(bool libraryRaise);
+
+// Where `object` was raised, when it is the current or the last valid raise
+// (the raise address of the exception a catch block is handling); null
+// otherwise.
+void* RaiseAddressOf(const void* object);
+
+}  // namespace faultra

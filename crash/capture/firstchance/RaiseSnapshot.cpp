@@ -1,0 +1,48 @@
+#include "crash/capture/firstchance/RaiseSnapshot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "base/MemoryAccess.h"
+
+namespace faultra {
+
+void RaiseSnapshot::allocate() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!buffer_) buffer_ = new (std::nothrow) uint8_t[kCapacity];
+    size_ = 0;
+}
+
+void RaiseSnapshot::release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    delete[] buffer_;
+    buffer_ = nullptr;
+    size_ = 0;
+}
+
+void RaiseSnapshot::take(uintptr_t savedStackPointer, const void* address, bool libraryRaise) {
+    const auto [low, high] = base::CurrentStackBounds();
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t start = savedStackPointer > low && savedStackPointer < high ? savedStackPointer : here;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!buffer_) return;
+    ownerThreadId_ = GetCurrentThreadId();
+    address_ = libraryRaise ? static_cast<const uint8_t*>(address) - 5 : address;
+    stackStart_ = start;
+    // Everything between the stack limit and the base is committed.
+    size_ = std::min<size_t>(high > start ? high - start : 0, kCapacity);
+    std::memcpy(buffer_, reinterpret_cast<const void*>(start), size_);
+}
+
+RaiseSnapshot::Facts RaiseSnapshot::facts() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {ownerThreadId_, address_, stackStart_, buffer_, buffer_ ? size_ : 0};
+}
+
+RaiseSnapshot& TheRaiseSnapshot() {
+    static RaiseSnapshot snapshot;
+    return snapshot;
+}
+
+}  // namespace faultra

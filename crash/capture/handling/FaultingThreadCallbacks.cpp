@@ -1,0 +1,53 @@
+#include "crash/capture/handling/FaultingThreadCallbacks.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "crash/config/ExceptionRecord.h"
+
+namespace faultra {
+namespace {
+
+std::atomic<const std::function<void()>*> pending{nullptr};
+// What `pending` holds while a routine runs at once on the faulting thread.
+const std::function<void()> runningHere;
+
+void RunSwallowingFaults(const std::function<void()>& routine) {
+    try {
+        routine();
+    } catch (...) {
+    }
+}
+
+DWORD FaultingThreadId() {
+    const TFaultraExceptionRecord* current = CurrentExceptionRecord();
+    return current ? current->RaiseThreadId : 0;
+}
+
+}  // namespace
+
+void RunOnFaultingThread(const std::function<void()>& routine) {
+    const DWORD faulting = FaultingThreadId();
+    if (faulting != 0 && faulting != GetCurrentThreadId()) {
+        pending = &routine;
+        while (pending.load() != nullptr) Sleep(10);
+        return;
+    }
+    const std::function<void()>* previous = pending.exchange(&runningHere);
+    RunSwallowingFaults(routine);
+    pending = previous;
+}
+
+void RunPendingCallback() {
+    const std::function<void()>* routine = pending.load();
+    if (!routine || routine == &runningHere) return;
+    RunSwallowingFaults(*routine);
+    pending = nullptr;
+}
+
+bool CallbackPendingHere() {
+    return pending.load() != nullptr && FaultingThreadId() == GetCurrentThreadId();
+}
+
+}  // namespace faultra

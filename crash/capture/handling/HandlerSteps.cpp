@@ -1,0 +1,10 @@
+#include "crash/capture/handling/HandlerSteps.h"
+
+namespace faultra {
+
+HandlerSteps& Steps() {
+    static HandlerSteps steps;
+    return steps;
+}
+
+}  // namespace faultra

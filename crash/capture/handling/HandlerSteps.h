@@ -1,0 +1,80 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crash/config/ExceptionRecord.h"
+
+namespace faultra {
+
+class TFaultraStackList;
+struct TExceptNotifyParams;
+
+// One entry of a call stack as the bug identifier reads it: an entry of the
+// faulting thread with a routine of its own debug data.
+struct IdentifierFrame {
+    std::string unitFile;
+    std::string ownerClass;
+    std::string routine;
+    uint32_t linesIntoRoutine;
+};
+
+// The steps of the handling that belong to other parts of the runtime
+// (call stacks, report text, log file, dialogs, screenshot, delivery, web
+// pages). Each part fills its steps in at its start-up; an empty step is
+// left out of the handling, and nothing stands in for it.
+struct HandlerSteps {
+    // The faulting thread's call stack from the raise address, starting at
+    // the stack cursor and ending at the stack top; the list is the caller's.
+    std::function<TFaultraStackList*(void* address, const TExceptNotifyParams& params)> buildCallStack;
+    // Appends the saved stack of the thread that created `threadId`, and the
+    // stacks of the other threads the options ask to list.
+    std::function<void(TFaultraStackList& stack, DWORD threadId)> appendCreatorStack;
+    std::function<void(TFaultraStackList& stack, DWORD threadId, const CONTEXT& context)> appendThreadStack;
+    std::function<void(TFaultraStackList* stack)> freeCallStack;
+    std::function<std::vector<IdentifierFrame>(const TFaultraStackList& stack)> identifierFrames;
+
+    // The module and process lists: modules whose files changed are dropped,
+    // both lists refreshed.
+    std::function<void()> dropChangedModules;
+    std::function<void()> refreshModuleAndProcessLists;
+    std::function<TFaultraModulesList*()> moduleList;
+
+    // The report text of the current record, and a group inserted at the end
+    // of its general section (custom data, steps to reproduce).
+    std::function<std::string(const TFaultraExceptionRecord& record)> buildReport;
+    std::function<void(std::string& report, const std::vector<std::string>& lines, int titleText)> insertReportGroup;
+
+    // The log file: whether it holds the bug identifier already (its count
+    // then goes up by one and is saved), the application version of its last
+    // report, deleting it, and storing a report in it (false on failure).
+    std::function<bool(const std::string& bugIdentifier)> countDuplicate;
+    std::function<std::string()> lastLoggedVersion;
+    std::function<void()> deleteLog;
+    std::function<bool(const std::string& report, bool duplicate)> storeInLog;
+
+    // The screenshot: taken, stored as an attachment file, released, its
+    // attachment file deleted.
+    std::function<void()> captureScreen;
+    std::function<void()> storeScreenshot;
+    std::function<void()> releaseScreenshot;
+    std::function<void()> deleteScreenshotFile;
+
+    // The dialog of a kind (1 box, 2 compact, 3 detailed); answers the kind to
+    // show next (0 when closed for good). `again` from the second showing on.
+    std::function<uint8_t(uint8_t dialogKind, bool again)> showDialog;
+    std::function<void()> askReproduceSteps;
+
+    // Delivery of the report (true when sent).
+    std::function<bool()> send;
+
+    // The web error page with the message (web programs only).
+    std::function<bool(const std::string& message)> writeWebPage;
+};
+
+HandlerSteps& Steps();
+
+}  // namespace faultra

@@ -1,0 +1,36 @@
+#include "crash/capture/handling/LogSaving.h"
+
+#include "crash/capture/handling/FaultingThreadCallbacks.h"
+#include "crash/capture/handling/HandlerSteps.h"
+#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/config/Events.h"
+#include "crash/config/ModuleOptionsEx.h"
+
+namespace faultra {
+
+void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
+                     const std::string& report, bool duplicate) {
+    const HandlerSteps& steps = Steps();
+    if (!steps.storeInLog) return;
+    const bool saveLog = options.SaveLog();
+    bool execute = true;
+    if (saveLog) RunOnFaultingThread([&] { RaiseExceptionActionNotify(record, TFaultraLogAction::SavingLog, execute); });
+    bool saved = true;
+    bool retry = false;
+    do {
+        ClearWarning();
+        saved = true;
+        try {
+            if (saveLog && execute) saved = steps.storeInLog(report, duplicate);
+        } catch (...) {
+            Warning(TFaultraLogErrorCode::LogError, "Log");
+            saved = false;
+        }
+        retry = false;
+        if (saveLog && !saved)
+            RunOnFaultingThread([&] { RaiseExceptionErrorNotify(record, TFaultraLogAction::SavingLog, retry); });
+    } while (retry);
+    if (saveLog) RunOnFaultingThread([&] { RaiseExceptionActionNotify(record, TFaultraLogAction::SavedLog, saved); });
+}
+
+}  // namespace faultra

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace faultra {
+
+class TFaultraModuleOptionsEx;
+struct TFaultraExceptionRecord;
+
+// Stores the report in the log file, between the action events 2 and 3; a
+// failed save is offered to the error event, whose handler may have it
+// tried again. Absent until the log file's part provides its step.
+void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
+                     const std::string& report, bool duplicate);
+
+}  // namespace faultra

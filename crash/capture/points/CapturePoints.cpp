@@ -1,0 +1,25 @@
+#include "crash/capture/points/CapturePoints.h"
+
+#include "crash/capture/LibraryModules.h"
+#include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/threads/ThreadWrappers.h"
+
+namespace faultra {
+
+void InstallCapturePoints(HookingLayer& hooks) {
+    InstallUnhandledExceptionProcedure();
+    InstallExceptionMapping();
+    InstallApplicationHooks(hooks);
+    InstallEndCatchHook();
+    InstallRaiseNotification();
+    InstallThreadWrappers(hooks.imports, LibraryModules());
+}
+
+void RemoveCapturePoints() {
+    RemoveRaiseNotification();
+    RemoveEndCatchHook();
+    RemoveExceptionMapping();
+    RemoveUnhandledExceptionProcedure();
+}
+
+}  // namespace faultra

@@ -1,0 +1,75 @@
+// The end of a catch block: with the reporting of handled exceptions
+// switched on, an exception the program caught and dealt with is reported
+// (unless it was the one reported last on this thread), its call stack taken
+// from the copy of the stack made at its raise.
+#include <cstring>
+
+#include "crash/capture/LastRaised.h"
+#include "crash/capture/ReportedException.h"
+#include "crash/capture/RuntimeState.h"
+#include "crash/capture/ThreadCaptureState.h"
+#include "crash/capture/ThrownObject.h"
+#include "crash/capture/firstchance/RaiseSnapshot.h"
+#include "crash/capture/handling/Dispatcher.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/points/CapturePoints.h"
+#include "crash/capture/points/RaiseRecord.h"
+#include "crash/config/ModuleOptionsEx.h"
+#include "rtl/RaiseHooks.h"
+#include "rtl/ThrownObjects.h"
+
+namespace faultra {
+namespace {
+
+rtl::EndCatchProcedure replacedEndCatch = nullptr;
+
+bool ReportsHandledExceptions() {
+    const TFaultraModuleOptionsEx* options = RuntimeOptions();
+    return Runtime().active && Runtime().enabled && options && HasBit(options->BehaviourFlags(), ReportHandledExceptions);
+}
+
+void ReportHandled(void* object) {
+    TThreadCaptureState& state = CurrentCaptureState();
+    void* address = RaiseAddressOf(object);
+    const std::string className = ClassNameOf(object);
+    if (className == state.LastReportedClass && address == state.LastReportedAddress) return;
+    if (IsThreadNamingRecord(state.SavedOsInfo)) return;
+    const RaiseSnapshot::Facts snapshot = TheRaiseSnapshot().facts();
+    DispatchRequest request;
+    request.object = object;
+    request.address = address;
+    request.libraryRaise = !IsExternalException(object);
+    request.handled = true;
+    request.callingModule = Runtime().thisModule;
+    request.stackCursor = reinterpret_cast<uintptr_t>(snapshot.bytes);
+    request.stackTop = reinterpret_cast<uintptr_t>(snapshot.bytes) + snapshot.size;
+    Dispatch(request);
+}
+
+void EndCatchReplacement() {
+    void* object = rtl::CurrentThrownObject();
+    if (object && !rtl::IsBeingRethrown(object)) {
+        try {
+            if (ReportsHandledExceptions()) ReportHandled(object);
+        } catch (...) {
+        }
+        if (rtl::IsLastCatchOf(object)) ForgetReported(object);
+    }
+    replacedEndCatch();
+}
+
+}  // namespace
+
+void InstallEndCatchHook() {
+    if (replacedEndCatch) return;
+    replacedEndCatch = rtl::EndCatchProc;
+    rtl::EndCatchProc = EndCatchReplacement;
+}
+
+void RemoveEndCatchHook() {
+    if (!replacedEndCatch) return;
+    rtl::EndCatchProc = replacedEndCatch;
+    replacedEndCatch = nullptr;
+}
+
+}  // namespace faultra
