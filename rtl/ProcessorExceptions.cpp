@@ -82,7 +82,9 @@ MappedException Mapped(const EXCEPTION_RECORD& record, std::string message) {
     void* storage = abi::__cxa_allocate_exception(sizeof(T));
     T* object = new (storage) T(std::move(message));
     object->setOsException(record.ExceptionCode, record.ExceptionAddress);
-    return {object, const_cast<std::type_info*>(&typeid(T)), &Destroy<T>};
+    const MappedException mapped{object, const_cast<std::type_info*>(&typeid(T)), &Destroy<T>};
+    PrepareThrownObject(mapped.object, mapped.type, mapped.destructor);
+    return mapped;
 }
 
 // Where the vectored handler sends a faulting thread: as if the faulting

@@ -2,6 +2,7 @@
 
 extern "C" {
 [[noreturn]] void __real___cxa_throw(void* object, std::type_info* type, rtl::ThrownDestructor destructor);
+void* __cxa_init_primary_exception(void* object, std::type_info* type, rtl::ThrownDestructor destructor);
 [[noreturn]] void __real___cxa_rethrow();
 void __real___cxa_end_catch();
 }
@@ -28,6 +29,10 @@ RaiseProcedure RaiseProc = PlainRaise;
 ReRaiseProcedure ReRaiseProc = PlainReRaise;
 EndCatchProcedure EndCatchProc = EndCatch;
 
+void PrepareThrownObject(void* object, std::type_info* type, ThrownDestructor destructor) {
+    __cxa_init_primary_exception(object, type, destructor);
+}
+
 void RaiseObject(void* object, std::type_info* type, ThrownDestructor destructor) {
     __real___cxa_throw(object, type, destructor);
 }
@@ -49,6 +54,8 @@ extern "C" {
                                         pushed->ecx,
                                         reinterpret_cast<uintptr_t>(pushed + 1),
                                         pushed->returnAddress};
+    // Whoever looks at the object from the raise procedure finds its header.
+    rtl::PrepareThrownObject(object, type, destructor);
     rtl::RaiseProc(registers, object, type, destructor);
     // A replacement must not return; should one do so, the throw goes on.
     rtl::RaiseObject(object, type, destructor);

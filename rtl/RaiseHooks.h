@@ -26,6 +26,11 @@ extern RaiseProcedure RaiseProc;
 extern ReRaiseProcedure ReRaiseProc;
 extern EndCatchProcedure EndCatchProc;
 
+// Fills the header the C++ runtime keeps in front of a thrown object (its
+// type among others), which the runtime itself does only once it throws, so
+// that the object can be looked at before.
+void PrepareThrownObject(void* object, std::type_info* type, ThrownDestructor destructor);
+
 // The C++ runtime's routines behind the variables.
 [[noreturn]] void RaiseObject(void* object, std::type_info* type, ThrownDestructor destructor);
 [[noreturn]] void ReRaiseCurrent();

@@ -1,5 +1,6 @@
 #include "rtl/ThrownObjects.h"
 
+#include <cxxabi.h>
 #include <unwind.h>
 
 #include <cstring>
@@ -15,7 +16,7 @@ struct ExceptionHeader {
     void (*unexpectedHandler)();
     std::terminate_handler terminateHandler;
     ExceptionHeader* nextException;
-    int handlerCount;  // negative while the exception is being rethrown
+    int handlerCount;  // catch blocks holding it; negative while it is rethrown
     int handlerSwitchValue;
     const unsigned char* actionRecord;
     const unsigned char* languageSpecificData;
@@ -34,9 +35,16 @@ const void* ThrownObjectHeader(const void* object) { return HeaderOf(object); }
 
 const std::type_info* ThrownTypeOf(const void* object) { return HeaderOf(object)->exceptionType; }
 
-bool IsBeingRethrown(const void* object) { return HeaderOf(object)->handlerCount < 0; }
-
-bool IsLastCatchOf(const void* object) { return HeaderOf(object)->handlerCount == 1; }
+bool CatchEndsWithObject(const void* object) {
+    // libstdc++'s per-thread exception globals: the innermost caught exception first.
+    struct Globals {
+        ExceptionHeader* caughtExceptions;
+        unsigned int uncaughtExceptions;
+    };
+    const auto* globals = reinterpret_cast<const Globals*>(abi::__cxa_get_globals());
+    const ExceptionHeader* header = HeaderOf(object);
+    return globals->caughtExceptions == header && header->handlerCount == 1;
+}
 
 void* CurrentThrownObject() {
     // An exception_ptr holds nothing but the object's address.

@@ -11,11 +11,10 @@ size_t ThrownObjectHeaderSize();
 const void* ThrownObjectHeader(const void* object);
 const std::type_info* ThrownTypeOf(const void* object);
 
-// True while the object is on its way out of a catch block by `throw;`.
-bool IsBeingRethrown(const void* object);
-// True in the only catch block that holds the object: when it ends (and the
-// object is not being rethrown) the object is freed.
-bool IsLastCatchOf(const void* object);
+// True at the end of the only catch block that holds the object itself
+// (not a copy made by std::rethrow_exception) and does not throw it on:
+// the object is freed once the block has ended.
+bool CatchEndsWithObject(const void* object);
 
 // The object of the exception being handled on this thread (the innermost
 // catch block's), or null.

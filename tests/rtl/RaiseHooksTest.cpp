@@ -20,7 +20,7 @@ struct Seen {
     void* object = nullptr;
     uintptr_t returnAddress = 0;
     uintptr_t stackPointer = 0;
-    bool rethrowing = false;
+    bool lastCatch = false;
 };
 std::vector<Seen> seen;
 
@@ -43,7 +43,7 @@ void WatchReRaise(void* returnAddress, uintptr_t stackPointer) {
 
 void WatchEndCatch() {
     void* object = rtl::CurrentThrownObject();
-    seen.push_back({"end catch", nullptr, object, 0, 0, object && rtl::IsBeingRethrown(object)});
+    seen.push_back({"end catch", nullptr, object, 0, 0, object && rtl::CatchEndsWithObject(object)});
     previousEndCatch();
 }
 
@@ -120,10 +120,27 @@ TEST_F(RaiseHooks, RethrowIsSeenWithTheSameObject) {
     // The inner catch block ends while the object is on its way out, the
     // outer one for good.
     EXPECT_EQ(seen[2].what, "end catch");
-    EXPECT_TRUE(seen[2].rethrowing);
+    EXPECT_FALSE(seen[2].lastCatch);
     EXPECT_EQ(seen[3].what, "end catch");
-    EXPECT_FALSE(seen[3].rethrowing);
+    EXPECT_TRUE(seen[3].lastCatch);
     EXPECT_EQ(seen[3].object, seen[0].object);
+}
+
+// A copy thrown by std::rethrow_exception, caught inside the catch of the
+// original, ends before the original is done with.
+TEST_F(RaiseHooks, CatchOfACopyDoesNotEndTheObject) {
+    try {
+        throw std::runtime_error("original");
+    } catch (...) {
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (...) {
+        }
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].object, seen[0].object);
+    EXPECT_FALSE(seen[1].lastCatch);
+    EXPECT_TRUE(seen[2].lastCatch);
 }
 
 TEST(ThrownObjects, TypeIsFoundInFrontOfTheObject) {

@@ -5,9 +5,9 @@
 
 #include "crash/config/ModuleDataFormat.h"
 #include "crash/config/NameCipher.h"
+#include "crash/config/OptionsSource.h"
 #include "crash/config/OptionsStream.h"
 #include "tools/moduledata/LineTableBuilder.h"
-#include "tools/moduledata/OptionsSource.h"
 
 namespace moduledata {
 
@@ -35,7 +35,7 @@ std::vector<faultra::RoutineEntry> RoutineTable(const ImageDebugInfo& image) {
 
 std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource,
                             const std::string& password, const std::array<uint8_t, 8>& buildStamp) {
-    const OptionsSource options = ParseOptionsSource(optionsSource);
+    const faultra::OptionsSource options = faultra::ParseOptionsSource(optionsSource);
     faultra::ByteWriter optionsStream;
     faultra::WriteOptionValues(optionsStream, options.values, options.filters);
 

@@ -48,8 +48,10 @@ struct HandlerSearchRules {
 // catch that matches it through its run-time type) decides. A routine that
 // may not throw, or an exception specification the object breaks, ends the
 // walk as not handled. A catch of the library's thread procedures means not
-// handled (catch kind 2); a safe-call method's catch means handled, or not
-// handled with catch kind 1 when safe-call errors are to be reported.
+// handled (catch kind 2), and so does the catch of its unit runner (which
+// only finalizes the units and raises again); a safe-call method's catch
+// means handled, or not handled with catch kind 1 when safe-call errors are
+// to be reported.
 // When the raising frame is not on the stack, the answer is "handled".
 HandlerSearchResult SearchHandler(const void* object, const std::type_info& type, const RaiseSite& site,
                                   const HandlerSearchRules& rules);

@@ -60,6 +60,8 @@ void NoteRestartMark() {
     SetEnvironmentVariableA(kRestartMark, nullptr);
 }
 
+bool RestartedByRuntime() { return restartedByRuntime; }
+
 std::string RestartRefusal() {
     if (!restartedByRuntime) return {};
     const ULONGLONG seconds = (GetTickCount64() - startTicks) / 1000;

@@ -28,6 +28,7 @@ uint32_t RestartGuardSeconds();
 // one restarted it (the mark is taken out of the environment, so that
 // programs this one starts do not inherit it).
 void NoteRestartMark();
+bool RestartedByRuntime();
 
 // Whether a restart requested now would be refused, and why (the text the
 // log and the message carry; empty when allowed).

@@ -1,7 +1,8 @@
 // The end of a catch block: with the reporting of handled exceptions
 // switched on, an exception the program caught and dealt with is reported
 // (unless it was the one reported last on this thread), its call stack taken
-// from the copy of the stack made at its raise.
+// from the copy of the stack made at its raise. The exception then stops
+// counting as reported (its object is freed).
 #include <cstring>
 
 #include "crash/capture/LastRaised.h"
@@ -46,14 +47,17 @@ void ReportHandled(void* object) {
     Dispatch(request);
 }
 
+// Only the end of the last catch that holds the exception counts: inner
+// catches of it (a copy through std::rethrow_exception, a nested `throw;`)
+// are still inside its handling.
 void EndCatchReplacement() {
     void* object = rtl::CurrentThrownObject();
-    if (object && !rtl::IsBeingRethrown(object)) {
+    if (object && rtl::CatchEndsWithObject(object)) {
         try {
             if (ReportsHandledExceptions()) ReportHandled(object);
         } catch (...) {
         }
-        if (rtl::IsLastCatchOf(object)) ForgetReported(object);
+        ForgetReported(object);
     }
     replacedEndCatch();
 }

@@ -10,8 +10,13 @@
 #include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
+#include "crash/capture/LastRaised.h"
+#include "crash/capture/ThrownObject.h"
 #include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/points/ExceptionManager.h"
+#include "crash/capture/points/RaiseRecord.h"
 #include "rtl/Thread.h"
+#include "rtl/ThrownObjects.h"
 
 namespace faultra {
 namespace {
@@ -94,9 +99,18 @@ using RunMethod = void(__thiscall*)(rtl::Thread*);
 
 void** VtableOf(rtl::Thread* thread) { return *reinterpret_cast<void***>(thread); }
 
+// An exception escaping the run method of a registered thread goes to the
+// handler before the library's thread procedure gets it, unchanged.
+void HandOn() {
+    void* object = rtl::CurrentThrownObject();
+    if (IsThreadNamingRecord(CurrentCaptureState().SavedOsInfo) && IsExternalException(object)) return;
+    ExceptionManager(object, RaiseAddressOf(object), DisplayMode::Automatic, Runtime().thisModule);
+}
+
 // Stands in the run-method slot of every registered thread class.
 void __thiscall RunMethodWrapper(rtl::Thread* self) {
     RunMethod method = nullptr;
+    bool ownThread = false;
     if (registry) {
         TFaultraThreadsList::WriteLock hold(*registry);
         const int index = registry->findByObject(self);
@@ -104,13 +118,20 @@ void __thiscall RunMethodWrapper(rtl::Thread* self) {
             ThreadRecord* record = registry->at(index);
             record->StackBase = CurrentStackBase();
             method = reinterpret_cast<RunMethod>(record->SavedRunMethod);
+            ownThread = record->ThreadId == GetCurrentThreadId();
         }
     }
     // Not registered: the class's own method, as recorded when it was replaced.
     if (!method)
         method = reinterpret_cast<RunMethod>(ReplaceVirtualSlot(VtableOf(self), rtl::Thread::kRunMethodSlot,
                                                                 reinterpret_cast<void*>(&RunMethodWrapper)));
-    if (method && method != &RunMethodWrapper) method(self);
+    if (!method || method == &RunMethodWrapper) return;
+    try {
+        method(self);
+    } catch (...) {
+        if (ownThread) HandOn();
+        throw;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-#include "tools/moduledata/OptionsSource.h"
-
-#include <iconv.h>
+#include "crash/config/OptionsSource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +8,9 @@
 #include <stdexcept>
 #include <variant>
 
-namespace moduledata {
+namespace faultra {
 namespace {
 
-using faultra::OptionValues;
 using Member = std::variant<bool OptionValues::*, uint8_t OptionValues::*, uint16_t OptionValues::*,
                             uint32_t OptionValues::*, uint64_t OptionValues::*, std::string OptionValues::*>;
 
@@ -65,17 +62,33 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Windows-1252's characters 0x80 to 0x9F; 0 where it has none.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+char Windows1252Of(char32_t character) {
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return static_cast<char>(character);
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] == character) return static_cast<char>(0x80 + i);
+    throw std::runtime_error("text not representable in Windows-1252");
+}
+
 std::string WindowsText(const std::string& utf8) {
-    iconv_t converter = iconv_open("CP1252", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-8 to CP1252 converter");
-    std::string input = utf8, output(utf8.size(), '\0');
-    char* in = input.data();
-    char* out = output.data();
-    size_t inLeft = input.size(), outLeft = output.size();
-    const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) throw std::runtime_error("text not representable in Windows-1252");
-    output.resize(output.size() - outLeft);
+    std::string output;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > utf8.size()) throw std::runtime_error("text is not UTF-8");
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) throw std::runtime_error("text is not UTF-8");
+            character = (character << 6) | (next & 0x3F);
+        }
+        output += Windows1252Of(character);
+        i += length;
+    }
     return output;
 }
 
@@ -136,7 +149,7 @@ void Assign(OptionValues& values, const Field& field, const std::string& text) {
         field.member);
 }
 
-faultra::TFaultraExceptionFilter Filter(const std::string& text) {
+TFaultraExceptionFilter Filter(const std::string& text) {
     std::vector<std::string> parts;
     std::istringstream stream(text);
     for (std::string part; std::getline(stream, part, '|');) parts.push_back(Trimmed(part));
@@ -150,8 +163,8 @@ faultra::TFaultraExceptionFilter Filter(const std::string& text) {
 
 }  // namespace
 
-OptionsSource ParseOptionsSource(const std::string& text) {
-    OptionsSource source;
+OptionsSource ParseOptionsSource(const std::string& text, OptionsSource start) {
+    OptionsSource source = std::move(start);
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -166,7 +179,7 @@ OptionsSource ParseOptionsSource(const std::string& text) {
             if (name == "Filter") {
                 source.filters.push_back(Filter(value));
             } else if (name.rfind("Text ", 0) == 0) {
-                const uint64_t index = Number(Trimmed(name.substr(5)), faultra::TextCount - 1);
+                const uint64_t index = Number(Trimmed(name.substr(5)), TextCount - 1);
                 source.values.Texts[index] = Unescaped(value);
             } else {
                 const auto field = std::find_if(std::begin(Fields), std::end(Fields),
@@ -181,4 +194,4 @@ OptionsSource ParseOptionsSource(const std::string& text) {
     return source;
 }
 
-}  // namespace moduledata
+}  // namespace faultra

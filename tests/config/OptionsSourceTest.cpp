@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tools/moduledata/OptionsSource.h"
+#include "crash/config/OptionsSource.h"
 
-using namespace moduledata;
+using faultra::OptionsSource;
+using faultra::ParseOptionsSource;
 
 namespace {
 
@@ -36,6 +37,22 @@ TEST(OptionsSource, NamedOptionsTextsAndFilters) {
               (faultra::TFaultraExceptionFilter{false, "EEngineError", "Falha na tabela %TABELA%", 2, 3, 2, 1}));
 }
 
+// A program applies a text over the options it has: what the text does not
+// name keeps the program's value, and the text's filters come after its own.
+TEST(OptionsSource, TextOverAStartingSet) {
+    OptionsSource start;
+    start.values.DialogKind = 0;
+    start.values.RepeatAction = 0;
+    start.filters.push_back({true, "EAbort", "", 0, 0, 0, 0});
+    const OptionsSource source =
+        ParseOptionsSource("RepeatAction = 1\nFilter = EConvertError | | 0 | 1 | 2 | 1\n", start);
+    EXPECT_EQ(source.values.DialogKind, 0);
+    EXPECT_EQ(source.values.RepeatAction, 1);
+    ASSERT_EQ(source.filters.size(), 2u);
+    EXPECT_EQ(source.filters[0].ClassName, "EAbort");
+    EXPECT_EQ(source.filters[1].ClassName, "EConvertError");
+}
+
 TEST(OptionsSource, MistakesNameTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"DialogKnd = 1", "line 1: unknown option 'DialogKnd'"},
@@ -46,6 +63,7 @@ TEST(OptionsSource, MistakesNameTheirLine) {
         {"Filter = EAbort | x", "line 1: a filter needs: Class | Message | ErrorKind | DialogChoice | HandlerKind | Action"},
         {"DialogKind", "line 1: expected 'Name = value'"},
         {"Text 1 = \xE2\x82\xAC\xE2\x80\x8B", "line 1: text not representable in Windows-1252"},
+        {"Text 1 = \xC3", "line 1: text is not UTF-8"},
         {"SmtpServerPort = -1", "line 1: '-1' is not a number up to 65535"},
     };
     for (const auto& [text, message] : cases) {

@@ -5,13 +5,16 @@
 #include "crash/config/ExceptionFilters.h"
 #include "crash/config/OptionValues.h"
 
-namespace moduledata {
+namespace faultra {
 
-// A module's options as an options source file states them; whatever the
-// file does not name keeps its default.
+// A module's options as an options text states them, over a starting set
+// (the defaults unless given): whatever the text does not name keeps its
+// value, filters it names are added. The module data builder reads the
+// options of a program's source with it, and a program can read the same
+// text at run time.
 struct OptionsSource {
-    faultra::OptionValues values;
-    std::vector<faultra::TFaultraExceptionFilter> filters;
+    OptionValues values;
+    std::vector<TFaultraExceptionFilter> filters;
 };
 
 // Reads the text format (UTF-8; texts become Windows-1252):
@@ -23,6 +26,6 @@ struct OptionsSource {
 //   Filter = Class | Message | ErrorKind | DialogChoice | HandlerKind | Action [| disabled]
 // In values, \r and \n stand for carriage return and line feed.
 // Errors raise std::runtime_error naming the line.
-OptionsSource ParseOptionsSource(const std::string& text);
+OptionsSource ParseOptionsSource(const std::string& text, OptionsSource start = {});
 
-}  // namespace moduledata
+}  // namespace faultra

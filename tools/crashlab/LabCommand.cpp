@@ -1,0 +1,70 @@
+#include "tools/crashlab/LabCommand.h"
+
+#include <cstdlib>
+
+namespace crashlab {
+
+bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& command, std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--help" || argument == "-h" || argument == "/?") {
+            command.help = true;
+        } else if (argument == "--handled") {
+            command.handled = true;
+        } else if (argument == "--thread" && hasValue) {
+            const std::string& kind = arguments[++i];
+            if (kind == "rtl") {
+                command.thread = LabThread::Library;
+            } else if (kind == "plain") {
+                command.thread = LabThread::Plain;
+            } else {
+                error = "--thread takes rtl or plain, not '" + kind + "'";
+                return false;
+            }
+        } else if (argument == "--options" && hasValue) {
+            command.optionsFile = arguments[++i];
+        } else if (argument == "--restart-guard" && hasValue) {
+            char* end = nullptr;
+            const unsigned long seconds = std::strtoul(arguments[++i].c_str(), &end, 10);
+            if (*end != '\0' || arguments[i].empty()) {
+                error = "--restart-guard takes a number of seconds";
+                return false;
+            }
+            command.restartGuardSeconds = static_cast<unsigned>(seconds);
+        } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
+            command.kind = kind;
+        } else {
+            error = "unknown argument '" + argument + "' (FaultraLab.exe --help lists what the lab takes)";
+            return false;
+        }
+    }
+    if (!command.kind && (command.thread != LabThread::Main || command.handled)) {
+        error = "--thread and --handled need a kind";
+        return false;
+    }
+    return true;
+}
+
+std::string LabHelp() {
+    std::string text =
+        "FaultraLab: raises one kind of exception in a program that carries the crash runtime.\n"
+        "\n"
+        "  FaultraLab.exe                     a window with one button per kind\n"
+        "  FaultraLab.exe KIND [--thread rtl|plain] [--handled]\n"
+        "                                     raises KIND (in the main thread, a thread object of\n"
+        "                                     the library or a plain system thread; --handled:\n"
+        "                                     inside a catch of the lab's own) and ends\n"
+        "  --options FILE                     applies an options text over the lab's options\n"
+        "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
+        "\n"
+        "Kinds:\n";
+    for (const LabKind& kind : LabKinds()) {
+        std::string name = kind.name;
+        name.resize(18, ' ');
+        text += "  " + name + kind.description + "\n";
+    }
+    return text;
+}
+
+}  // namespace crashlab

@@ -1,0 +1,31 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/crashlab/LabKinds.h"
+
+namespace crashlab {
+
+enum class LabThread { Main, Library, Plain };
+
+// What the lab was asked to do on its command line:
+//   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--options FILE] [--restart-guard SECONDS]
+//   FaultraLab.exe --help
+// Without a kind it shows its window.
+struct LabCommand {
+    bool help = false;
+    const LabKind* kind = nullptr;
+    LabThread thread = LabThread::Main;
+    bool handled = false;
+    std::string optionsFile;
+    std::optional<unsigned> restartGuardSeconds;
+};
+
+// False with a message for arguments the lab does not know.
+bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& command, std::string& error);
+
+// The text of --help: the usage and the kinds by the names the lab accepts.
+std::string LabHelp();
+
+}  // namespace crashlab

@@ -1,0 +1,79 @@
+// FaultraLab: a small program that carries the crash runtime, for people
+// trying the runtime and for checks from outside (see README.md).
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "crash/capture/handling/EndActions.h"
+#include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "rtl/Exceptions.h"
+#include "rtl/ProcessorExceptions.h"
+#include "rtl/UnitTable.h"
+#include "rtl/forms/GraphicsUnit.h"
+#include "tools/crashlab/LabCommand.h"
+#include "tools/crashlab/LabOptionsFile.h"
+#include "tools/crashlab/LabReports.h"
+#include "tools/crashlab/LabRun.h"
+#include "tools/crashlab/LabWindow.h"
+
+namespace {
+
+constexpr int kEndedByException = 1;
+constexpr int kUsageError = 2;
+
+const rtl::Unit kLabUnits[] = {
+    rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
+};
+
+std::string CurrentFolder() {
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof folder, folder);
+    return folder;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    crashlab::LabCommand command;
+    std::string error;
+    if (!crashlab::ParseLabCommand(std::vector<std::string>(__argv + 1, __argv + __argc), command, error)) {
+        std::fprintf(stderr, "FaultraLab: %s\n", error.c_str());
+        return kUsageError;
+    }
+    if (command.help) {
+        std::printf("%s", crashlab::LabHelp().c_str());
+        return 0;
+    }
+    std::printf("started: %s in %s\n", GetCommandLineA(), CurrentFolder().c_str());
+    std::fflush(stdout);
+    int status = 0;
+    try {
+        rtl::RunWithUnits(kLabUnits, [&] {
+            if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
+            if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
+            crashlab::AnnounceReports();
+            if (!command.optionsFile.empty()) {
+                try {
+                    crashlab::ApplyOptionsFile(command.optionsFile);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "FaultraLab: %s: %s\n", command.optionsFile.c_str(), e.what());
+                    status = kUsageError;
+                    return;
+                }
+            }
+            if (command.kind)
+                crashlab::RunLabKind(command);
+            else
+                crashlab::ShowLabWindow();
+        });
+    } catch (...) {
+        std::printf("the exception ended the lab: %s\n", rtl::ExceptionMessage(std::current_exception()).c_str());
+        std::fflush(stdout);
+        return kEndedByException;
+    }
+    return status;
+}
