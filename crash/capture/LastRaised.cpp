@@ -10,10 +10,14 @@ std::mutex lock;
 RaisedException current;
 RaisedException lastValid;
 bool wasLibraryRaise = false;
+// This thread's own last raise: what its catch blocks and its unhandled
+// exception are looked up by, whatever other threads raise meanwhile.
+thread_local RaisedException threadRaise;
 
 }  // namespace
 
 void RecordRaise(const RaisedException& raise) {
+    threadRaise = raise;
     std::lock_guard<std::mutex> hold(lock);
     current = raise;
     if (raise.object) lastValid.object = raise.object;
@@ -41,6 +45,7 @@ bool LastRaisedWasLibraryRaise() { return wasLibraryRaise; }
 void SetLastRaisedWasLibraryRaise(bool libraryRaise) { wasLibraryRaise = libraryRaise; }
 
 void* RaiseAddressOf(const void* object) {
+    if (object && threadRaise.object == object) return threadRaise.address;
     std::lock_guard<std::mutex> hold(lock);
     if (object && current.object == object) return current.address;
     if (object && lastValid.object == object) return lastValid.address;

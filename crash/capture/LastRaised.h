@@ -25,9 +25,9 @@ RaisedException LastValidRaise();
 bool LastRaisedWasLibraryRaise();
 void SetLastRaisedWasLibraryRaise(bool libraryRaise);
 
-// Where `object` was raised, when it is the current or the last valid raise
-// (the raise address of the exception a catch block is handling); null
-// otherwise.
+// Where `object` was raised, when it is this thread's last raise or the
+// process's current or last valid one (the raise address of the exception a
+// catch block is handling); null otherwise.
 void* RaiseAddressOf(const void* object);
 
 }  // namespace faultra

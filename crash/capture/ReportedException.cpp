@@ -1,30 +1,25 @@
 #include "crash/capture/ReportedException.h"
 
-#include <mutex>
-
 namespace faultra {
 namespace {
 
-std::mutex lock;
-const void* reportedObject = nullptr;
-const void* reportedAddress = nullptr;
+// Per thread: an exception in flight belongs to the thread that raised it.
+struct Reported {
+    const void* object = nullptr;
+    const void* address = nullptr;
+};
+thread_local Reported reported;
 
 }  // namespace
 
-void RememberReported(const void* object, const void* address) {
-    std::lock_guard<std::mutex> hold(lock);
-    reportedObject = object;
-    reportedAddress = address;
-}
+void RememberReported(const void* object, const void* address) { reported = {object, address}; }
 
 bool IsReported(const void* object, const void* address) {
-    std::lock_guard<std::mutex> hold(lock);
-    return object && object == reportedObject && address == reportedAddress;
+    return object && object == reported.object && address == reported.address;
 }
 
 void ForgetReported(const void* object) {
-    std::lock_guard<std::mutex> hold(lock);
-    if (object && object == reportedObject) reportedObject = reportedAddress = nullptr;
+    if (object && object == reported.object) reported = {};
 }
 
 }  // namespace faultra

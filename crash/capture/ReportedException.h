@@ -2,8 +2,8 @@
 
 namespace faultra {
 
-// The exception most recently handed to the handler, for as long as it is
-// in flight: a rethrow of it, the application's handlers and the
+// The exception this thread handed to the handler last, for as long as it
+// is in flight: a rethrow of it, the application's handlers and the
 // unhandled-exception procedure it reaches afterwards do not report it
 // again. Forgotten when its last catch block ends (its object is freed then
 // and the address may serve a new exception).

@@ -23,7 +23,6 @@ struct Walk {
     HandlerSearchResult result;
     bool started = false;
     bool recording = true;
-    uintptr_t previousCfa = 0;
 };
 
 template <class Routine>
@@ -104,14 +103,13 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* context, void* argument) {
         if (ip != walk.site.frameIp) return _URC_NO_REASON;
         walk.started = true;
     } else if (walk.recording) {
-        // On this processor a frame's return address sits right below the
-        // call frame address of the frame it returns from.
+        // The unwinder hands each frame with the call frame address of the
+        // frame it called, right above the return address into this one.
         if (walk.result.path.size() < kMaxRecordedFrames)
-            walk.result.path.push_back({walk.previousCfa - sizeof(void*), ip});
+            walk.result.path.push_back({cfa - sizeof(void*), ip});
         else
             walk.recording = false;
     }
-    walk.previousCfa = cfa;
 
     const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
     if (!lsda) return _URC_NO_REASON;
