@@ -18,7 +18,7 @@ TEST(OptionsSource, NamedOptionsTextsAndFilters) {
         "SmtpServerPort = 587\n"
         "TextsLanguage =\n"
         "Text 4 = Ocorreu um erro.\\r\\nVeja os detalhes.\n"
-        "Text 157 = E-mail inválido.\n"
+        "Text 157 = E-mail inv\xC3\xA1lido.\n"  // UTF-8, whatever the compiler makes of literals
         "Filter = EAbort | | 0 | 0 | 0 | 0\n"
         "Filter = EEngineError | Falha na tabela %TABELA% | 2 | 3 | 2 | 1 | disabled\n");
     EXPECT_TRUE(source.values.SpareFlag);

@@ -2,9 +2,23 @@
 
 #include <cstdio>
 
+#include "crash/debuginfo/stack/StackList.h"
 #include "crash/delivery/Crc16Xmodem.h"
 
 namespace faultra {
+
+std::vector<IdentifierFrame> IdentifierFrames(const TFaultraStackList& stack) {
+    std::vector<IdentifierFrame> frames;
+    if (stack.count() == 0) return frames;
+    const uint32_t faultingThread = stack[0].ThreadId;
+    for (size_t i = 0; i < stack.count(); ++i) {
+        const TFaultraStackEntry& entry = stack[i];
+        if (entry.Kind != kKindLine || entry.ThreadId != faultingThread) continue;
+        frames.push_back({entry.UnitFile.str(), entry.OwnerClass.str(), entry.Routine.str(),
+                          static_cast<uint32_t>(entry.LinesIntoRoutine)});
+    }
+    return frames;
+}
 
 std::string BugIdentifier(const std::string& applicationText, const std::string& exceptionModuleText,
                           const std::string& typeName, const std::vector<IdentifierFrame>& frames) {

@@ -1,10 +1,23 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "crash/capture/handling/HandlerSteps.h"
-
 namespace faultra {
+
+class TFaultraStackList;
+
+// One entry of a call stack as the bug identifier reads it.
+struct IdentifierFrame {
+    std::string unitFile;
+    std::string ownerClass;
+    std::string routine;
+    uint32_t linesIntoRoutine;
+};
+
+// The faulting thread's entries with a unit, routine and line: those of the
+// list's first entry's thread whose kind is a full line.
+std::vector<IdentifierFrame> IdentifierFrames(const TFaultraStackList& stack);
 
 // The identifier that tells one bug from another in logs and trackers: the
 // CRC-16/XMODEM of the application text, the text of the module that raised,

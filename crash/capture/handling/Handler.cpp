@@ -21,15 +21,18 @@
 #include "crash/capture/handling/OptionSelection.h"
 #include "crash/capture/handling/PausedThreads.h"
 #include "crash/capture/handling/RepeatRule.h"
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ActiveXException.h"
+#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/EnvironmentReferences.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/config/ThrownTypes.h"
+#include "crash/debuginfo/modules/ModulesList.h"
+#include "crash/debuginfo/stack/StackList.h"
 
 namespace faultra {
 namespace {
@@ -166,38 +169,22 @@ void ApplyFilters(const HandlerArguments& a, TFaultraModuleOptionsEx& options, H
     if (!message.empty()) handling.customMessage = message;
 }
 
+// The call stacks of the faulting thread (from the raise, or the list the
+// capture point made) and of the threads the options ask for; then the bug
+// identifier, which reads the faulting thread's frames.
 void BuildCallStacks(const HandlerArguments& a, TFaultraModuleOptionsEx& options, HandlerState& handling) {
-    const HandlerSteps& steps = Steps();
-    if (steps.freeCallStack && handling.stack) steps.freeCallStack(handling.stack);
-    handling.stack = a.params.StackTrace;
-    if (!handling.stack && steps.buildCallStack) handling.stack = steps.buildCallStack(a.address, a.params);
+    handling.stack = std::make_unique<TFaultraStackList>();
+    const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.address));
+    const FaultingThreadStack faulting{a.params.OwnerThreadId, address, static_cast<uint32_t>(a.params.StackCursor),
+                                       static_cast<uint32_t>(a.params.StackTop), a.params.StackTrace};
+    TFaultraThreadsList* registry = ThreadRegistry();
+    if (handling.threadSnapshot && registry)
+        BuildExceptionCallStack(*handling.stack, faulting, *handling.threadSnapshot, *registry,
+                                options.CallStackFlags());
     const ModuleTexts program = TextsOfModule(GetModuleHandleA(nullptr));
     const ModuleTexts raising = TextsOfModule(base::ModuleContaining(a.address));
-    std::vector<IdentifierFrame> frames;
-    if (handling.stack && steps.identifierFrames) frames = steps.identifierFrames(*handling.stack);
-    handling.bugIdentifier =
-        BugIdentifier(NameWithDescription(program), NameWithDescription(raising), ReportTypeName(a.object), frames);
-    if (!handling.stack || !handling.threadSnapshot) return;
-    if (steps.appendCreatorStack) steps.appendCreatorStack(*handling.stack, a.params.OwnerThreadId);
-    if (!steps.appendThreadStack) return;
-    const TFaultraThreadsList& threads = *handling.threadSnapshot;
-    for (size_t i = 0; i < threads.count(); ++i) {
-        const ThreadRecord& thread = *threads.at(i);
-        const bool library = thread.ThreadObject || thread.SavedThreadFunction;
-        const bool listed = library ? HasBit(options.CallStackFlags(), ListLibraryThreads)
-                                    : HasBit(options.CallStackFlags(), ListSystemThreads);
-        if (!listed || thread.ThreadId == Runtime().mainThreadId || thread.ThreadId == a.params.OwnerThreadId ||
-            thread.ThreadId == GetCurrentThreadId() || !thread.ThreadHandle)
-            continue;
-        if (SuspendThread(thread.ThreadHandle) == static_cast<DWORD>(-1)) continue;
-        CONTEXT context{};
-        context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
-        if (GetThreadContext(thread.ThreadHandle, &context) && context.Esp && context.Eip) {
-            steps.appendThreadStack(*handling.stack, thread.ThreadId, context);
-            if (steps.appendCreatorStack) steps.appendCreatorStack(*handling.stack, thread.ThreadId);
-        }
-        ResumeThreadWrapper(thread.ThreadHandle);
-    }
+    handling.bugIdentifier = BugIdentifier(NameWithDescription(program), NameWithDescription(raising),
+                                           ReportTypeName(a.object), IdentifierFrames(*handling.stack));
 }
 
 bool ReportOnDesktop(DisplayMode mode) {
@@ -219,18 +206,17 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
 
     InSection(6);
     handling.continueHandling = true;
-    if (HasBit(options.LogFlags(), ModulesSections) && steps.refreshModuleAndProcessLists)
-        steps.refreshModuleAndProcessLists();
+    if (HasBit(options.LogFlags(), ModulesSections)) ProcessModules().RefreshModules();
 
     InSection(7);
-    record.StackTrace = handling.stack;
+    record.StackTrace = handling.stack.get();
     record.OsExceptionInfo = a.params.OsExceptionInfo;
     record.CpuContext = a.params.CpuContext;
     InSection(702);
     handling.reportText = steps.buildReport ? steps.buildReport(record) : std::string();
     record.ReportText = steps.buildReport ? handling.reportText.c_str() : nullptr;
     InSection(703);
-    record.LoadedModules = steps.moduleList ? steps.moduleList() : nullptr;
+    record.LoadedModules = &ProcessModules();
     InSection(704);
     SetCurrentExceptionRecord(&record);
     handling.duplicate = HasBit(options.LogFlags(), SkipDuplicates) && steps.countDuplicate &&
@@ -349,7 +335,7 @@ bool HandleException(HandlerArguments a) {
             handling.threadSnapshot = std::make_unique<TFaultraThreadsList>(*registry, TFaultraThreadsList::Snapshot{});
         handling.lastHandledAddress = a.address;
         if (a.libraryRaise && a.address) a.address = static_cast<char*>(a.address) - 5;
-        if (Steps().dropChangedModules) Steps().dropChangedModules();
+        ProcessModules().deleteChangedModules();
 
         record = TFaultraExceptionRecord{};
         record.RaisedObject = a.object;
@@ -389,10 +375,7 @@ bool HandleException(HandlerArguments a) {
         paused.resume();
         const bool inBackground = SendsInBackground(options, handling);
         InSection(17);
-        if (!inBackground && Steps().freeCallStack && handling.stack) {
-            Steps().freeCallStack(handling.stack);
-            handling.stack = nullptr;
-        }
+        if (!inBackground) handling.stack.reset();
         if (!handling.terminateRequested) RequestEndAction(handling.endAction);
         if (HasBit(options.BehaviourFlags(), AlwaysRunPreviousHandling)) result = true;
         if (a.catchKind != CatchKind::ThreadProcedure && !inBackground) CarryOutEndAction();

@@ -2,6 +2,7 @@
 
 #include "crash/capture/threads/ThreadsList.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/debuginfo/stack/StackList.h"
 
 namespace faultra {
 

@@ -52,7 +52,9 @@ struct HandlerState {
     // The options in force for the exception being handled.
     std::unique_ptr<TFaultraModuleOptionsEx> options;
     std::unique_ptr<TFaultraThreadsList> threadSnapshot;
-    TFaultraStackList* stack = nullptr;
+    // The call stacks of the exception being handled (kept when sending goes
+    // on in the background).
+    std::unique_ptr<TFaultraStackList> stack;
     // Why a restart became a termination, for the log and the message.
     std::string endNote;
 };

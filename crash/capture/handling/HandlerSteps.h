@@ -1,6 +1,4 @@
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,39 +8,11 @@
 
 namespace faultra {
 
-class TFaultraStackList;
-struct TExceptNotifyParams;
-
-// One entry of a call stack as the bug identifier reads it: an entry of the
-// faulting thread with a routine of its own debug data.
-struct IdentifierFrame {
-    std::string unitFile;
-    std::string ownerClass;
-    std::string routine;
-    uint32_t linesIntoRoutine;
-};
-
 // The steps of the handling that belong to other parts of the runtime
-// (call stacks, report text, log file, dialogs, screenshot, delivery, web
-// pages). Each part fills its steps in at its start-up; an empty step is
-// left out of the handling, and nothing stands in for it.
+// (report text, log file, dialogs, screenshot, delivery, web pages). Each
+// part fills its steps in at its start-up; an empty step is left out of the
+// handling, and nothing stands in for it.
 struct HandlerSteps {
-    // The faulting thread's call stack from the raise address, starting at
-    // the stack cursor and ending at the stack top; the list is the caller's.
-    std::function<TFaultraStackList*(void* address, const TExceptNotifyParams& params)> buildCallStack;
-    // Appends the saved stack of the thread that created `threadId`, and the
-    // stacks of the other threads the options ask to list.
-    std::function<void(TFaultraStackList& stack, DWORD threadId)> appendCreatorStack;
-    std::function<void(TFaultraStackList& stack, DWORD threadId, const CONTEXT& context)> appendThreadStack;
-    std::function<void(TFaultraStackList* stack)> freeCallStack;
-    std::function<std::vector<IdentifierFrame>(const TFaultraStackList& stack)> identifierFrames;
-
-    // The module and process lists: modules whose files changed are dropped,
-    // both lists refreshed.
-    std::function<void()> dropChangedModules;
-    std::function<void()> refreshModuleAndProcessLists;
-    std::function<TFaultraModulesList*()> moduleList;
-
     // The report text of the current record, and a group inserted at the end
     // of its general section (custom data, steps to reproduce).
     std::function<std::string(const TFaultraExceptionRecord& record)> buildReport;

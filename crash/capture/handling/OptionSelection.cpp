@@ -5,12 +5,13 @@
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/debuginfo/modules/ModulesList.h"
 
 namespace faultra {
 namespace {
 
-// A module's options as its module data give them: this runtime's own loaded
-// ones, or another module's read now.
+// A module's options as its module data give them: this runtime's own
+// loaded ones, or those of another module's record in the module list.
 class ModuleOptionsSource {
 public:
     explicit ModuleOptionsSource(HMODULE module) : module_(module) {
@@ -18,8 +19,8 @@ public:
         if (module == Runtime().thisModule) {
             options_ = RuntimeOptions();
         } else if (HasUsableData(module)) {
-            data_ = std::make_unique<TFaultraModuleData>(module);
-            if (LoadModuleData(*data_)) options_ = data_->Settings.get();
+            const auto instance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(module));
+            if (TFaultraModuleInfo* record = ProcessModules().FindModule(instance)) options_ = record->Settings.get();
         }
     }
     HMODULE module() const { return module_; }
@@ -27,7 +28,6 @@ public:
 
 private:
     HMODULE module_;
-    std::unique_ptr<TFaultraModuleData> data_;
     const TFaultraModuleOptionsEx* options_ = nullptr;
 };
 

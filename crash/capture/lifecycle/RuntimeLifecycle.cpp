@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 
-#include "crash/config/ProtectedSection.h"
 #include "base/ModuleAddress.h"
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/RuntimeState.h"
@@ -18,14 +17,17 @@
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlerState.h"
 #include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/OperatingSystem.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
+#include "crash/config/ProtectedSection.h"
+#include "crash/debuginfo/modules/ModulesList.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 
@@ -43,7 +45,7 @@ void Trace(const char* step) {
 struct LifecycleState {
     bool insideDevelopmentEnvironment = false;
     RuntimeFacts facts{kHandCursor, {}, {}, nullptr};
-    std::unique_ptr<TFaultraModuleData> moduleData;
+    TFaultraModuleInfo* ownModule = nullptr;  // a record of the process's module list
     std::unique_ptr<TFaultraThreadsList> registry;
     bool capturePointsInstalled = false;
 };
@@ -108,9 +110,8 @@ void StartUp() {
         }
     }
 
-    state.moduleData = std::make_unique<TFaultraModuleData>(ThisModule());
-    LoadModuleData(*state.moduleData);
-    ActivateModuleOptions(state.moduleData->Settings.get());
+    state.ownModule = ProcessModules().FindModule(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ThisModule())));
+    ActivateModuleOptions(state.ownModule ? state.ownModule->Settings.get() : nullptr);
     Trace("options");
     state.facts.mainStackBase = CurrentStackBase();
     runtime.mainThreadId = GetCurrentThreadId();
@@ -160,7 +161,8 @@ void ShutDown() {
     state.registry.reset();
     Trace("thread registry freed");
     ActivateModuleOptions(nullptr);
-    state.moduleData.reset();
+    state.ownModule = nullptr;
+    ProcessModules().clear();
     runtime.active = false;
     rtl::SetUnitPhaseObserver({});
     TheRaiseSnapshot().release();
@@ -204,7 +206,7 @@ const RuntimeFacts& StartUpFacts() { return State().facts; }
 bool RuntimeActive() { return Runtime().active; }
 
 TFaultraModuleOptionsEx* RuntimeOptions() {
-    return Runtime().active && State().moduleData ? State().moduleData->Settings.get() : nullptr;
+    return Runtime().active && State().ownModule ? State().ownModule->Settings.get() : nullptr;
 }
 
 void SetLifecycleTrace(void (*newTrace)(const char*)) { trace = newTrace; }

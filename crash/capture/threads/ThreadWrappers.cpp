@@ -15,6 +15,7 @@
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/points/ExceptionManager.h"
 #include "crash/capture/points/RaiseRecord.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Thread.h"
 #include "rtl/ThrownObjects.h"
 

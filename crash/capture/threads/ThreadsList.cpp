@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/MemoryAccess.h"
 #include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 
 namespace faultra {
-
-void* CurrentStackBase() { return reinterpret_cast<void*>(base::CurrentStackBounds().base); }
 
 bool ThreadIsAlive(HANDLE handle) {
     if (IsNtPlatform()) {
