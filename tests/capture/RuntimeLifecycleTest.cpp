@@ -15,6 +15,7 @@
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Application.h"
+#include "rtl/ProcessorExceptions.h"
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST(LIFECYCLE_SUITE, StartsBeforeAndEndsAfterTheApplicationsUnits) {
     EXPECT_EQ(faultra::HookingLayer::Current(), nullptr);
     EXPECT_FALSE(faultra::MemoryReserve::Held());
     EXPECT_EQ(faultra::ThreadRegistry(), nullptr);
+}
+
+int* volatile nowhere = nullptr;
+void FaultAtUnitMarkers(const char* step) {
+    steps.push_back(step);
+    if (std::string(step) == "unit markers") steps.push_back(std::to_string(*static_cast<volatile int*>(nowhere)));
+}
+
+// A processor fault inside the runtime's start-up ends the start-up, as any
+// fault of a protected section does; the program runs on.
+TEST(LIFECYCLE_SUITE, AccessViolationInsideStartUpDoesNotReachTheProgram) {
+    steps.clear();
+    faultra::SetLifecycleTrace(FaultAtUnitMarkers);
+    const rtl::Unit units[] = {rtl::kProcessorExceptionsUnit, faultra::kHookUnit, faultra::kCoreUnit,
+                               faultra::kRuntimeUnit, {"Application", ProbeInit, ProbeFinal}};
+    EXPECT_NO_THROW(rtl::RunWithUnits(units, [] { steps.push_back("body"); }));
+    faultra::SetLifecycleTrace(nullptr);
+    const std::vector<std::string> expected = {"internal error handler", "unit markers", "application init", "body",
+                                               "application final", "thread registry freed", "inactive"};
+    EXPECT_EQ(steps, expected);
 }
 
 void StandIn() {}
