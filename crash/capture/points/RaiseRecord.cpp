@@ -2,9 +2,6 @@
 
 namespace faultra {
 
-// Integer and control registers present (the x86 context flags).
-constexpr DWORD kIntegerAndControl = 0x10003;
-
 bool IsThreadNamingRecord(const EXCEPTION_RECORD& record) {
     return record.ExceptionCode == kThreadNamingCode && record.NumberParameters == 4;
 }
@@ -13,9 +10,12 @@ void RecordRaiseStatement(TThreadCaptureState& state, const uint32_t (&parameter
     const uint32_t returnAddress = parameters[0];
     state.WalkStart = state.RaiseStackPointer;
 
+    // Only the integer and control registers count (the flags say so): the
+    // rest of the context is left as it is, which spares clearing it on
+    // every raise.
     CONTEXT& context = state.SavedContext;
-    context = CONTEXT{};
-    context.ContextFlags = kIntegerAndControl;
+    context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+    context.SegCs = context.SegSs = context.EFlags = 0;
     context.Eax = parameters[1];
     context.Ebx = parameters[2];
     context.Esi = parameters[3];
