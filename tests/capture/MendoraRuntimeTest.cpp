@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "CapturedRun.h"
 #include "GuiDriver.h"
 
 // Mendora.exe as the user starts it: its module data switches the runtime on,
@@ -103,6 +105,30 @@ TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
     guitest::Close(window);
     ASSERT_TRUE(mendora.waitForExit());
     EXPECT_EQ(mendora.exitCode(), 0u);
+}
+
+// A nightly run that fails to start: the error reaches the crash runtime,
+// nothing waits for anybody, the message goes to standard error and the
+// status says the run did not complete.
+TEST(MendoraRuntime, UnattendedRunWithAnUnreadableAliasFileEndsWithStatusTwo) {
+    char folder[MAX_PATH] = "";
+    GetTempPathA(sizeof folder, folder);
+    const std::string aliases = std::string(folder) + "unreadable-aliases.ini";
+    std::FILE* file = std::fopen(aliases.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("this is no alias file\r\n", file);
+    std::fclose(file);
+    SetEnvironmentVariableA("MENDORA_ALIASES", aliases.c_str());
+    const DWORD start = GetTickCount();
+    const testsupport::CapturedRun run = testsupport::RunCaptured(std::string("\"") + MENDORA_EXE + "\" /auto");
+    const DWORD seconds = (GetTickCount() - start) / 1000;
+    SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
+    DeleteFileA(aliases.c_str());
+
+    ASSERT_TRUE(run.finished) << "still running: something waits for somebody";
+    EXPECT_LT(seconds, 20u);
+    EXPECT_EQ(run.exitCode, 2u) << run.output << run.error;
+    EXPECT_NE(run.error.find("Arquivo de configura"), std::string::npos) << run.error;
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "CapturedRun.h"
 
-#include <thread>
-
 namespace testsupport {
 namespace {
+
+// Once the program has ended, output that stays silent this long is over:
+// a process the system starts on the program's behalf (Wine's desktop) may
+// hold the pipes open for good.
+constexpr DWORD kQuietAfterExitMs = 3000;
+constexpr DWORD kPollMs = 10;
 
 struct Pipe {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
+    bool open = true;  // the writers have not all gone
     Pipe() {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         CreatePipe(&read, &write, &inherit, 0);
@@ -21,13 +26,21 @@ struct Pipe {
         CloseHandle(write);
         write = nullptr;
     }
+    // Takes what is waiting; true when something came.
+    bool drain(std::string& text) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr)) {
+            open = false;
+            return false;
+        }
+        if (available == 0) return false;
+        std::string chunk(available, '\0');
+        DWORD got = 0;
+        if (!ReadFile(read, chunk.data(), available, &got, nullptr)) return false;
+        text.append(chunk, 0, got);
+        return got > 0;
+    }
 };
-
-void ReadAll(HANDLE pipe, std::string& text) {
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-}
 
 }  // namespace
 
@@ -49,13 +62,27 @@ CapturedRun RunCaptured(const std::string& commandLine, const std::string& folde
     }
     output.closeWrite();
     error.closeWrite();
-    std::thread errorReader(ReadAll, error.read, std::ref(run.error));
-    std::thread outputReader(ReadAll, output.read, std::ref(run.output));
-    run.finished = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
-    if (!run.finished) TerminateProcess(process.hProcess, 255);
+    const DWORD start = GetTickCount();
+    DWORD lastData = start;
+    bool exited = false;
+    while (output.open || error.open) {
+        const bool came = output.drain(run.output) | error.drain(run.error);
+        const DWORD now = GetTickCount();
+        if (came) lastData = now;
+        if (!exited && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            exited = true;
+            lastData = now;
+        }
+        if (exited && now - lastData >= kQuietAfterExitMs) break;
+        if (!exited && now - start >= timeoutMs) {
+            TerminateProcess(process.hProcess, 255);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
+        if (!came) Sleep(kPollMs);
+    }
+    run.finished = exited;
     GetExitCodeProcess(process.hProcess, &run.exitCode);
-    outputReader.join();
-    errorReader.join();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return run;

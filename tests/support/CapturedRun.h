@@ -15,7 +15,8 @@ struct CapturedRun {
 
 // Runs `commandLine` (the program's path quoted when it holds blanks) in
 // `folder` (the test's own when empty), killing it after `timeoutMs`.
-// Programs it starts share its output until they end too.
+// Programs it starts share its output until they end too, or until the
+// output has stayed silent for a while after the program ended.
 CapturedRun RunCaptured(const std::string& commandLine, const std::string& folder = {}, DWORD timeoutMs = 60000);
 
 }  // namespace testsupport
