@@ -63,8 +63,10 @@ std::string AnswerOf(const uint8_t shortString[256]) {
 std::string AskModule(HMODULE module) {
     uint8_t buffer[256] = {};
     if (auto ex = reinterpret_cast<PasswordRequestEventEx>(GetProcAddress(module, kPasswordRequestExEntry))) {
+        // The exception being handled: its modules' data are read while its
+        // call stack is built, on the handling thread.
         const TFaultraExceptionRecord* current = CurrentExceptionRecord();
-        ex(current ? *current : TFaultraExceptionRecord{}, buffer, 255);
+        ex(current ? *current : ExceptionRecord(), buffer, 255);
     } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(GetProcAddress(module, kPasswordRequestEntry))) {
         plain(buffer, 255);
     }
