@@ -26,11 +26,13 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::string TrimmedUpperAscii(std::string_view text) {
+std::string Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
-    return UpperAscii(std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1)));
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
+
+std::string TrimmedUpperAscii(std::string_view text) { return UpperAscii(Trimmed(text)); }
 
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

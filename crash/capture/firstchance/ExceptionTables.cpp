@@ -22,30 +22,8 @@ public:
 
     uint8_t byte() { return *at_++; }
 
-    uintptr_t uleb128() {
-        uintptr_t value = 0;
-        unsigned shift = 0;
-        uint8_t b;
-        do {
-            b = *at_++;
-            if (shift < 8 * sizeof value) value |= static_cast<uintptr_t>(b & 0x7F) << shift;
-            shift += 7;
-        } while (b & 0x80);
-        return value;
-    }
-
-    intptr_t sleb128() {
-        uintptr_t value = 0;
-        unsigned shift = 0;
-        uint8_t b;
-        do {
-            b = *at_++;
-            if (shift < 8 * sizeof value) value |= static_cast<uintptr_t>(b & 0x7F) << shift;
-            shift += 7;
-        } while (b & 0x80);
-        if (shift < 8 * sizeof value && (b & 0x40)) value |= ~uintptr_t{0} << shift;
-        return static_cast<intptr_t>(value);
-    }
+    uintptr_t uleb128() { return leb128(false); }
+    intptr_t sleb128() { return static_cast<intptr_t>(leb128(true)); }
 
     uintptr_t encoded(uint8_t encoding) {
         if (encoding == kAligned) {
@@ -88,6 +66,21 @@ public:
     }
 
 private:
+    // Seven bits a byte, least significant first; a signed value takes the
+    // sign of its last byte's bit 6.
+    uintptr_t leb128(bool isSigned) {
+        uintptr_t value = 0;
+        unsigned shift = 0;
+        uint8_t b;
+        do {
+            b = *at_++;
+            if (shift < 8 * sizeof value) value |= static_cast<uintptr_t>(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        if (isSigned && shift < 8 * sizeof value && (b & 0x40)) value |= ~uintptr_t{0} << shift;
+        return value;
+    }
+
     template <class T>
     T fixed() {
         T value;

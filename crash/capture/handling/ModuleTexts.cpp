@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/AsciiCase.h"
+
 namespace faultra {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
 
 ModuleTexts TextsOfModule(HMODULE module) {
     ModuleTexts texts;
@@ -51,7 +44,7 @@ ModuleTexts TextsOfModule(HMODULE module) {
         char* description = nullptr;
         UINT descriptionLength = 0;
         if (VerQueryValueA(data.data(), key, reinterpret_cast<void**>(&description), &descriptionLength) && description)
-            texts.description = Trimmed(description);
+            texts.description = base::Trimmed(description);
     }
     return texts;
 }

@@ -2,14 +2,10 @@
 
 #include <windows.h>
 
+#include "base/AsciiCase.h"
+
 namespace faultra {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string NtName(const OsVersion& os) {
     switch (os.major) {
@@ -31,7 +27,7 @@ std::string NtName(const OsVersion& os) {
 }
 
 std::string ConsumerName(const OsVersion& os) {
-    const std::string service = Trimmed(os.servicePack);
+    const std::string service = base::Trimmed(os.servicePack);
     if (os.minor < 10) return service == "B" ? "95 OSR 2" : "95";
     if (os.minor < 90) return service == "A" ? "98 SE" : "98";
     return "ME";
