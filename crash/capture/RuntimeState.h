@@ -19,8 +19,6 @@ struct RuntimeState {
     bool ownHooks = true;
     bool initializing = false;
     bool finalizing = false;
-    // An exception was left to the library's unit runner.
-    bool escapedToLibrary = false;
     DWORD mainThreadId = 0;
 };
 

@@ -54,8 +54,7 @@ HandlerSearchResult Search(void* object, const std::type_info& type, const Raise
     RuntimeState& runtime = Runtime();
     const bool unitsStartingOrStopping = runtime.initializing || runtime.finalizing;
     const TFaultraModuleOptionsEx* options = RuntimeOptions();
-    const HandlerSearchRules rules{unitsStartingOrStopping,
-                                   options && HasBit(options->BehaviourFlags(), HandleSafecallErrors)};
+    const HandlerSearchRules rules{options && HasBit(options->BehaviourFlags(), HandleSafecallErrors)};
     const auto [limit, base] = base::CurrentStackBounds();
     const auto address = site.frameIp;
     HandlerSearchCache& cache = TheHandlerSearchCache();
@@ -64,7 +63,6 @@ HandlerSearchResult Search(void* object, const std::type_info& type, const Raise
     }
     HandlerSearchResult result = SearchHandler(object, type, site, rules);
     if (!unitsStartingOrStopping) cache.store(&type, address, site.stackPointer, result);
-    if (result.escapedToLibrary) runtime.escapedToLibrary = true;
     return result;
 }
 

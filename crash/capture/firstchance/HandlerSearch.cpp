@@ -77,17 +77,14 @@ void Decide(Walk& walk, HandlerKind kind, uintptr_t regionStart) {
     if (IsThreadProcedure(regionStart)) {
         result.willBeHandled = false;
         result.catchKind = CatchKind::ThreadProcedure;
-        result.firstHandler = kind;
         return;
     }
     if (Is(regionStart, &rtl::SafeCallInvoke)) kind = HandlerKind::SafeCall;
-    result.firstHandler = kind;
     result.willBeHandled = true;
     // The unit runner's catch only finalizes the units and raises again: the
     // exception leaves the program (and the runtime is gone before it does).
     if (IsUnitRunner(regionStart)) {
         result.willBeHandled = false;
-        result.escapedToLibrary = walk.rules.unitsStartingOrStopping;
     } else if (kind == HandlerKind::SafeCall && walk.rules.handleSafeCallErrors) {
         result.willBeHandled = false;
         result.catchKind = CatchKind::SafeCall;

@@ -29,16 +29,12 @@ struct ReturnSlot {
 struct HandlerSearchResult {
     bool willBeHandled = true;
     CatchKind catchKind = CatchKind::Ordinary;
-    HandlerKind firstHandler = HandlerKind::Other;
-    // An escape to the library's unit runner while units start or stop.
-    bool escapedToLibrary = false;
     // The frames walked after the raising one, when all could be recorded.
     std::vector<ReturnSlot> path;
     bool pathComplete = false;
 };
 
 struct HandlerSearchRules {
-    bool unitsStartingOrStopping = false;
     bool handleSafeCallErrors = false;
 };
 

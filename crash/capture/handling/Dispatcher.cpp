@@ -151,14 +151,23 @@ bool Dispatch(const DispatchRequest& request) {
     }
     RememberReported(request.object, request.address);
 
+    // A leak report at shut-down, and a library's exceptions while its units
+    // start or stop, are handled right here: no thread may be started then.
     bool result = true;
-    auto thread = std::make_unique<TExceptionThread>(std::move(arguments));
-    thread->Create(true);
-    SetThreadPriority(thread->handle(), THREAD_PRIORITY_HIGHEST);
-    thread->Start();
-    WaitFor(*thread, mayPump);
-    result = thread->result();
-    thread.reset();
+    HandlerState& handlerState = Handling();
+    handlerState.handlingDirectly = InheritsFrom(request.object, "EMemoryLeak") ||
+                                    (runtime.thisModule != GetModuleHandleA(nullptr) &&
+                                     (runtime.initializing || runtime.finalizing));
+    if (handlerState.handlingDirectly) {
+        result = HandleException(std::move(arguments));
+    } else {
+        auto thread = std::make_unique<TExceptionThread>(std::move(arguments));
+        thread->Create(true);
+        SetThreadPriority(thread->handle(), THREAD_PRIORITY_HIGHEST);
+        thread->Start();
+        WaitFor(*thread, mayPump);
+        result = thread->result();
+    }
 
     ClearCaptureState(state);
     if (request.catchKind == CatchKind::SafeCall) MarkSafeCallMessage(request.object);

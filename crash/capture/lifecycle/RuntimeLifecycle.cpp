@@ -88,7 +88,6 @@ void StartUp() {
     ComputeForwarding(runtime);
     runtime.active = true;
     runtime.enabled = false;
-    runtime.escapedToLibrary = false;
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
     state.facts.startDirectory = folder;
