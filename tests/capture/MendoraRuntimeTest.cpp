@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CapturedRun.h"
+#include "tests/support/CapturedRun.h"
 #include "GuiDriver.h"
 
 // Mendora.exe as the user starts it: its module data switches the runtime on,

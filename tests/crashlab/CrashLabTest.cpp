@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CapturedRun.h"
+#include "tests/support/CapturedRun.h"
 
 // The real crash lab, run from outside: every kind ends as the runtime's
 // rules say, reported once or never, in every kind of thread.

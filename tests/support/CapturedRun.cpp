@@ -1,4 +1,4 @@
-#include "CapturedRun.h"
+#include "tests/support/CapturedRun.h"
 
 namespace testsupport {
 namespace {
