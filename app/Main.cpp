@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "app/DataModule1.h"
-#include "app/DebugDataPassword.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
 #include "crash/capture/hook/HookingLayer.h"
@@ -21,7 +20,6 @@ const rtl::Unit kProgramUnits[] = {
     rtl::kGraphicsUnit,
     faultra::kHookUnit,
     faultra::kCoreUnit,
-    app::kDebugDataPasswordUnit,
     faultra::kRuntimeUnit,
 };
 

@@ -60,14 +60,26 @@ std::string AnswerOf(const uint8_t shortString[256]) {
     return std::string(reinterpret_cast<const char*>(shortString + 1), shortString[0]);
 }
 
+// A program's image that is not this process's program is only mapped here:
+// its code cannot run.
+bool CodeCanRun(HMODULE module) {
+    const auto* base = reinterpret_cast<const uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    return module == GetModuleHandleA(nullptr) || (nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
+}
+
 std::string AskModule(HMODULE module) {
     uint8_t buffer[256] = {};
-    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(GetProcAddress(module, kPasswordRequestExEntry))) {
+    if (!CodeCanRun(module)) return {};
+    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(
+            reinterpret_cast<void*>(GetProcAddress(module, kPasswordRequestExEntry)))) {
         // The exception being handled: its modules' data are read while its
         // call stack is built, on the handling thread.
         const TFaultraExceptionRecord* current = CurrentExceptionRecord();
         ex(current ? *current : ExceptionRecord(), buffer, 255);
-    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(GetProcAddress(module, kPasswordRequestEntry))) {
+    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(
+                   reinterpret_cast<void*>(GetProcAddress(module, kPasswordRequestEntry)))) {
         plain(buffer, 255);
     }
     return AnswerOf(buffer);

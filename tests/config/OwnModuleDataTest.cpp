@@ -73,7 +73,7 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
     ASSERT_TRUE(resource);
     TFaultraModuleOptions options("");
     ModuleDataTarget target{options};
-    ReadResourceBlock(*resource, target, false, [] { return std::string(MENDORA_DEBUG_DATA_PASSWORD); }, nullptr);
+    ReadResourceBlock(*resource, target, false, [] { return std::string(); }, nullptr);
     const auto handleException = FindRoutineEntry(*resource, 0);
     FreeLibrary(mendora);
 
@@ -94,8 +94,7 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
 
     ASSERT_TRUE(handleException);
     ASSERT_TRUE(target.LineTable);
-    const auto hit = LookupLineTable(*target.LineTable, *handleException - 4096,
-                                     {6020, MENDORA_DEBUG_DATA_PASSWORD, true}, nullptr);
+    const auto hit = LookupLineTable(*target.LineTable, *handleException - 4096, {6020, "", true}, nullptr);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->UnitFile, "Application.cpp");
     EXPECT_EQ(hit->OwnerClass, "Application");
