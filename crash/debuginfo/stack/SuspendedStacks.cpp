@@ -31,7 +31,9 @@ uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpr
 
 }  // namespace
 
-SuspendedStacks::SuspendedStacks(std::vector<ThreadToWalk> threads) {
+SuspendedStacks::SuspendedStacks(std::vector<ThreadToWalk> threads)
+    : resumeThread_(reinterpret_cast<DWORD(WINAPI*)(HANDLE)>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "ResumeThread")))) {
     copies_.resize(threads.size());
     for (size_t i = 0; i < threads.size(); ++i) {
         Copy& copy = copies_[i];
@@ -70,18 +72,18 @@ void SuspendedStacks::take() {
         }
     }
     for (Copy& copy : copies_)
-        if (copy.suspended) ResumeThread(copy.thread.handle);
+        if (copy.suspended) resumeThread_(copy.thread.handle);
 }
 
-void SuspendedStacks::walk(TFaultraStackList& list) const {
+void SuspendedStacks::walk(TFaultraStackList& list, bool resolve) const {
     for (const Copy& copy : copies_) {
         if (!copy.taken) continue;
         if (copy.stackBytes)
             WalkStack(list, 0, AddressOf(copy.stack.get()), AddressOf(copy.stack.get()) + copy.stackBytes - 1,
-                      copy.thread.threadId, true, true);
+                      copy.thread.threadId, true, resolve);
         if (copy.creatorBytes)
             WalkStack(list, 0, AddressOf(copy.creator.get()), AddressOf(copy.creator.get()) + copy.creatorBytes - 1,
-                      copy.thread.threadId, false, true);
+                      copy.thread.threadId, false, resolve);
     }
 }
 

@@ -34,7 +34,7 @@ public:
 
     // For each thread in order: the walk of its stack, then of its creator's
     // copy (found on the creator's stack: not live).
-    void walk(TFaultraStackList& list) const;
+    void walk(TFaultraStackList& list, bool resolve) const;
 
 private:
     struct Copy {
@@ -49,6 +49,9 @@ private:
     static void copyThread(Copy& copy);
 
     std::vector<Copy> copies_;
+    // The system's own: the program's import may lead to the thread
+    // registry's wrapper, whose lock the caller holds while it takes the copies.
+    DWORD(WINAPI* resumeThread_)(HANDLE);
 };
 
 }  // namespace faultra
