@@ -1,11 +1,8 @@
 #include "tests/config/OptionsTestSupport.h"
 
-#include <cstdlib>
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <string>
 
-namespace faultra_test {
+namespace testsupport {
 
 namespace {
 
@@ -37,15 +34,4 @@ void ChangeEveryOption(faultra::TFaultraModuleOptions& o) {
     o.SetReproduceSteps("abri a tabela");
 }
 
-void SetVariable(const std::string& name, const std::string& value) {
-#ifdef _WIN32
-    SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
-#else
-    if (value.empty())
-        unsetenv(name.c_str());
-    else
-        setenv(name.c_str(), value.c_str(), 1);
-#endif
-}
-
-}  // namespace faultra_test
+}  // namespace testsupport
