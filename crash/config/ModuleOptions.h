@@ -32,7 +32,7 @@ using OptionArg = std::conditional_t<std::is_scalar_v<Value>, Value, const Value
         Changed();                              \
     }
 #define FAULTRA_OPTION_ACCESSORS(Type, Name, Default, Names, Setter) \
-    OptionArg<Type> Name() const { return values_.Name; }               \
+    OptionArg<Type> Name() const { return values_.Name; }            \
     FAULTRA_OPTION_SETTER_##Setter(Type, Name)
 
 // The options of one module that carries the runtime. The virtual operations

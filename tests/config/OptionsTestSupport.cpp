@@ -10,9 +10,7 @@ namespace {
 // options read in a mixed-up order show.
 bool OtherValue(bool value, const char*, int) { return !value; }
 
-std::string OtherValue(const std::string&, const char* name, int) {
-    return std::string(name) + ": relatório\r\nfim";
-}
+std::string OtherValue(const std::string&, const char* name, int) { return std::string(name) + ": relatório\r\nfim"; }
 
 template <typename Number>
 Number OtherValue(Number value, const char*, int position) {

@@ -16,8 +16,8 @@ void CopyTableFamily(const std::string& fixtureFolder, const std::string& table,
     bool copied = false;
     for (const auto& entry : fs::directory_iterator(FixturePath(fixtureFolder))) {
         if (!base::SameTextIgnoringCase(entry.path().stem().string(), table)) continue;
-        const std::string name = newBaseName.empty() ? entry.path().filename().string()
-                                                     : newBaseName + entry.path().extension().string();
+        const std::string name =
+            newBaseName.empty() ? entry.path().filename().string() : newBaseName + entry.path().extension().string();
         const fs::path copy = fs::path(targetFolder) / name;
         fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
         fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);

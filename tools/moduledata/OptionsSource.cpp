@@ -73,8 +73,7 @@ uint64_t BitSet(const std::string& text, faultra::BitNames names, uint64_t large
     uint64_t set = 0;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        const auto found =
-            std::find_if(names.begin(), names.end(), [&word](const char* name) { return word == name; });
+        const auto found = std::find_if(names.begin(), names.end(), [&word](const char* name) { return word == name; });
         if (found == names.end()) throw std::runtime_error("unknown bit '" + word + "'");
         set |= uint64_t{1} << (found - names.begin());
     }
