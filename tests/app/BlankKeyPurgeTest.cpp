@@ -114,8 +114,7 @@ protected:
         write("TRAMA.DB", kTrama, {{Value()}, {"x"}, {"zz"}});
 
         const std::string config = "[Alias ORVENTA]\nPath=" + tables_.path() + "\n";
-        testsupport::WriteBytes(configFolder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        testsupport::SetVariable("MENDORA_ALIASES", configFolder_.file("aliases.ini"));
+        testsupport::UseAliasFile(configFolder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
 
         app::ConfigureServerConnection("");

@@ -21,14 +21,11 @@ namespace {
 using testsupport::FixturePath;
 using testsupport::ScratchFolder;
 
-using testsupport::SetVariable;
-
 // A session over a configuration written for the test.
 class EngineSession : public testing::Test {
 protected:
     void start(const std::string& config) {
-        testsupport::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        SetVariable("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     }
     void TearDown() override { engine::EndSession(); }
@@ -116,8 +113,7 @@ TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
 }
 
 TEST_F(EngineSession, AnUnreadableConfigurationStopsTheSession) {
-    testsupport::WriteBytes(folder_.file("aliases.ini"), {'[', 'x'});
-    SetVariable("MENDORA_ALIASES", folder_.file("aliases.ini"));
+    testsupport::UseAliasFile(folder_, "[x");
     EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
 }
 

@@ -197,8 +197,7 @@ TEST_F(LocalSql, DeleteIsAllOrNothing) {
 TEST_F(LocalSql, RunsOnAnAliasByName) {
     const std::string config = "[Alias DADOS]\nPath=" + folder_.path() + "\n[Alias SERVIDOR]\nType=INTRBASE\nPath=x\n";
     ScratchFolder configFolder;
-    testsupport::WriteBytes(configFolder.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-    testsupport::SetVariable("MENDORA_ALIASES", configFolder.file("aliases.ini"));
+    testsupport::UseAliasFile(configFolder, config);
     ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     uint32_t rows = 0;
     EXPECT_EQ(engine::RunLocalSql("dados", "Select * from ALFA where ((CODIGO is null) or (CODIGO = ''))", &rows),

@@ -23,6 +23,10 @@ const std::vector<std::string>& RealTables() {
     return tables;
 }
 
+void UseAliasFile(const ScratchFolder& folder, const std::string& text) {
+    SetVariable("MENDORA_ALIASES", folder.write("aliases.ini", text));
+}
+
 void Damage(const std::string& path, const std::function<void(std::vector<uint8_t>&)>& change) {
     if (!change) {
         if (!fs::remove(path)) throw std::runtime_error("cannot delete " + path);

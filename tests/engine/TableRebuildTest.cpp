@@ -24,8 +24,6 @@ using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
 namespace rd = engine::rebuilddesc;
 
-using testsupport::SetVariable;
-
 // A description prepared as the application prepares it: counts from the
 // count call, arrays allocated for them.
 class Description {
@@ -66,8 +64,7 @@ protected:
     void SetUp() override {
         testsupport::WriteBytes(folder_.file("aliases.ini"), {});
         const std::string config = "[Engine]\nPrivateDir=" + privateDir_.path() + "\n";
-        testsupport::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        SetVariable("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
         ASSERT_EQ(TUInit(&session_), 0);
     }
