@@ -25,6 +25,7 @@ namespace {
 
 using demo::Damage;
 using demo::WrittenTable;
+using testsupport::PxlibDocument;
 
 // One demo for the whole suite: writing it takes a moment.
 class DemoTables : public testing::Test {

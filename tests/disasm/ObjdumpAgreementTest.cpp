@@ -13,9 +13,7 @@
 // code of images we build (most of it the C runtime, libstdc++ and GoogleTest).
 namespace {
 
-using testsupport::ListedInstruction;
-using testsupport::Listing;
-using testsupport::ReadListing;
+using namespace testsupport;
 void ExpectAgreement(const char* path) {
     std::ifstream in(path);
     ASSERT_TRUE(in) << "no listing " << path;

@@ -3,6 +3,8 @@
 #include <set>
 #include <sstream>
 
+namespace testsupport {
+
 namespace {
 
 std::vector<std::string> Words(const std::string& text) {
@@ -148,7 +150,7 @@ bool SameDirectTarget(const std::string& ours, const std::string& listedText) {
 // objdump joins FWAIT with the floating-point instruction after it, and names
 // the pair after the waiting form where there is one.
 std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
-                              const testsupport::ListedInstruction& listed, unsigned waitSize) {
+                              const ListedInstruction& listed, unsigned waitSize) {
     static const std::set<std::string> waitingForms = {"fstsw", "fstcw", "fstenv", "fsave", "finit", "fclex"};
     const faultra::DisAsmResult rest =
         disasm.Disassemble(code + waitSize, readable - waitSize, listed.address + waitSize);
@@ -162,7 +164,7 @@ std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t
 }  // namespace
 
 std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
-                         const testsupport::ListedInstruction& listed, bool compareNames) {
+                         const ListedInstruction& listed, bool compareNames) {
     const faultra::DisAsmResult ours = disasm.Disassemble(code, readable, listed.address);
     if (OurMnemonic(ours.Text).ends_with("fwait") && listed.size > ours.Size)
         return FwaitDisagreement(disasm, code, readable, listed, ours.Size);
@@ -181,3 +183,5 @@ std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* cod
     if (!SameDirectTarget(ours.Text, listed.text)) return quoted + "targets differ";
     return "";
 }
+
+}  // namespace testsupport

@@ -8,7 +8,10 @@
 #include "crash/debuginfo/disasm/DisAsm.h"
 #include "tests/support/ObjdumpListing.h"
 
+namespace testsupport {
+
 // The naming differences between objdump's listing and us.
+
 // Repeat and lock prefixes, then the mnemonic, in one spelling for both sides.
 std::string ObjdumpMnemonic(const std::string& text);
 std::string OurMnemonic(const std::string& text);
@@ -24,4 +27,6 @@ bool LaterInstruction(const std::string& listedText);
 // name the instruction, and a data line is wrong where objdump names an
 // instruction of the set our tables cover. Without `compareNames` only sizes count.
 std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
-                         const testsupport::ListedInstruction& listed, bool compareNames = true);
+                         const ListedInstruction& listed, bool compareNames = true);
+
+}  // namespace testsupport

@@ -20,9 +20,7 @@
 // the blob and we compare the first instruction of every slot.
 namespace {
 
-using testsupport::ListedInstruction;
-using testsupport::Listing;
-using testsupport::ReadListing;
+using namespace testsupport;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t Slot = 32;
 // Displacement and immediate bytes: none of them is a prefix.

@@ -5,8 +5,10 @@
 #include "sqlclient/SqlTransaction.h"
 #include "tests/support/FirebirdServer.h"
 
+namespace testsupport {
+
 sqlclient::SqlConnectionSettings TestServer(const std::string& name) {
-    const testsupport::FirebirdServer server = testsupport::ReadFirebirdServer(MENDORA_FIREBIRD_DIRS "/" + name);
+    const FirebirdServer server = ReadFirebirdServer(MENDORA_FIREBIRD_DIRS "/" + name);
     sqlclient::SqlConnectionSettings settings;
     settings.host = "127.0.0.1";
     settings.port = static_cast<uint16_t>(server.port);
@@ -34,3 +36,5 @@ std::vector<std::vector<std::string>> QueryTexts(sqlclient::SqlConnection& conne
     transaction.commit();
     return rows;
 }
+
+}  // namespace testsupport
