@@ -41,13 +41,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 rtl::App().run();
             } catch (...) {
                 // Shown while the crash reporter still runs, so that it sees it.
-                rtl::App().showException(std::current_exception());
+                rtl::App().ShowException(std::current_exception());
                 status = failed;
             }
         });
     } catch (...) {
         // A unit that could not start.
-        rtl::App().showException(std::current_exception());
+        rtl::App().ShowException(std::current_exception());
         return failed;
     }
     return status;

@@ -45,7 +45,7 @@ void PrepareUnattendedErrorHandling() {
 }
 
 int RunUnattended() {
-    MainForm->RunUnattended();
+    MainForm->runUnattended();
     // Closed as the user would, so that the synchroniser is restarted.
     MainForm->close();
     if (MainForm->lastRun() != TMainForm::BatchRun::Completed || errorReachedReporter) return 2;

@@ -16,8 +16,8 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "crash/debuginfo/stack/SuspendedStacks.h"
-#include "support/InstructionStarts.h"
-#include "support/MappedImage.h"
+#include "tests/debuginfo/support/InstructionStarts.h"
+#include "tests/debuginfo/support/MappedImage.h"
 
 namespace {
 
@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     std::printf("  bare walk:    %8.2f ms (%zu entries)\n", bare * 1000, bareFrames);
     std::printf("  ratio:        %8.2f\n", resolved / bare);
 
-    const faultra::testing::MappedImage mendora(argv[1]);
+    const testsupport::MappedImage mendora(argv[1]);
     std::vector<const uint8_t*> starts;
-    const double decoding = Seconds([&] { starts = faultra::testing::InstructionStarts(mendora.code(), mendora.codeSize()); });
+    const double decoding = Seconds([&] { starts = testsupport::InstructionStarts(mendora.code(), mendora.codeSize()); });
     size_t lines = 0;
     const double resolving = Seconds([&] {
         for (const uint8_t* start : starts) {

@@ -48,8 +48,8 @@ public:
     // Called with the exception in flight; onException replaces the default,
     // which shows the message (nothing for EAbort). A crash reporter detours
     // both by address, so every call must reach them (never inlined or cloned).
-    __attribute__((noipa)) void handleException(Component* sender);
-    __attribute__((noipa)) void showException(std::exception_ptr error);
+    __attribute__((noipa)) void HandleException(Component* sender);
+    __attribute__((noipa)) void ShowException(std::exception_ptr error);
     std::function<void(Component* sender, std::exception_ptr error)> onException;
 
 private:

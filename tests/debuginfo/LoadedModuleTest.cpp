@@ -6,23 +6,23 @@
 
 #include "crash/debuginfo/foreign/LoadedModule.h"
 #include "crash/debuginfo/foreign/OpenForeignSource.h"
-#include "writers/LoadedLibrary.h"
+#include "tests/debuginfo/writers/LoadedLibrary.h"
 #include "writers/PeImageWriter.h"
 #include "writers/SampleProgram.h"
-#include "writers/TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace faultra {
 namespace {
 
 class LoadedModule : public ::testing::Test {
 protected:
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
 };
 
 TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
-    testing::PeImageWriter writer;
-    writer.AddSection("JCLDEBUG", testing::SampleJdbg());
-    const testing::LoadedLibrary loaded(folder, "WithSection.dll", writer);
+    testsupport::PeImageWriter writer;
+    writer.AddSection("JCLDEBUG", testsupport::SampleJdbg());
+    const testsupport::LoadedLibrary loaded(folder, "WithSection.dll", writer);
     ForeignModule module = LoadedForeignModule(loaded.instance(), loaded.path());
     EXPECT_EQ(module.image.size, writer.Build().size());
     auto source = OpenForeignSource(module);
@@ -37,9 +37,9 @@ TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
 }
 
 TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
-    testing::PeImageWriter writer;
-    writer.AddDebugData(testing::SampleTD32());
-    const testing::LoadedLibrary loaded(folder, "WithTD32.dll", writer);
+    testsupport::PeImageWriter writer;
+    writer.AddDebugData(testsupport::SampleTD32());
+    const testsupport::LoadedLibrary loaded(folder, "WithTD32.dll", writer);
     auto source = OpenForeignSource(LoadedForeignModule(loaded.instance(), loaded.path()));
     ASSERT_TRUE(source);
     TQXLocationInfo info;
@@ -51,10 +51,10 @@ TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
 }
 
 TEST_F(LoadedModule, MapFileBesideTheLoadedModule) {
-    const testing::LoadedLibrary loaded(folder, "Plain.dll", testing::PeImageWriter());
+    const testsupport::LoadedLibrary loaded(folder, "Plain.dll", testsupport::PeImageWriter());
     ForeignModule module = LoadedForeignModule(loaded.instance(), loaded.path());
     EXPECT_EQ(OpenForeignSource(module), nullptr);
-    folder.Write("Plain.map", testing::SampleMapText());
+    folder.write("Plain.map", testsupport::SampleMapText());
     auto source = OpenForeignSource(module);
     ASSERT_TRUE(source);
     TQXLocationInfo info;

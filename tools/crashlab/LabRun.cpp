@@ -51,8 +51,8 @@ void RunLabKind(const LabCommand& command) {
             break;
         case LabThread::Library: {
             TLabThread thread(command);
-            thread.Start();
-            const DWORD code = thread.WaitFor();
+            thread.start();
+            const DWORD code = thread.waitFor();
             std::printf("the thread object ended with code %lu%s\n", static_cast<unsigned long>(code),
                         thread.fatalException() ? ", keeping the exception that ended it" : "");
             std::fflush(stdout);

@@ -81,7 +81,7 @@ void WaitFor(TExceptionThread& thread, bool mayPump) {
     } catch (...) {
         TerminateThread(thread.handle(), 1);
     }
-    thread.WaitFor();
+    thread.waitFor();
 }
 
 bool SafeCallMessage(const void* object) {
@@ -162,9 +162,9 @@ bool Dispatch(const DispatchRequest& request) {
         result = HandleException(std::move(arguments));
     } else {
         auto thread = std::make_unique<TExceptionThread>(std::move(arguments));
-        thread->Create(true);
+        thread->create(true);
         SetThreadPriority(thread->handle(), THREAD_PRIORITY_HIGHEST);
-        thread->Start();
+        thread->start();
         WaitFor(*thread, mayPump);
         result = thread->result();
     }

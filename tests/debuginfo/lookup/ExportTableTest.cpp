@@ -7,7 +7,7 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ExportTable.h"
 #include "crash/debuginfo/modules/ModulesList.h"
-#include "writers/LoadedLibrary.h"
+#include "tests/debuginfo/writers/LoadedLibrary.h"
 
 namespace faultra {
 namespace {
@@ -30,8 +30,8 @@ std::vector<uint8_t> Code() {
 // A library whose export directory is in its last section: plain and
 // library-mangled names, a name of another compiler, data before the code
 // section, and a forwarder.
-testing::PeImageWriter ExportingImage() {
-    testing::PeImageWriter image;
+testsupport::PeImageWriter ExportingImage() {
+    testsupport::PeImageWriter image;
     image.SetCode(Code());
     image.AddExports("Exportes.dll", {{"Abrir", 0x1000, ""},
                                       {"@Balcao@TVenda@Fechar$qqrv", 0x1010, ""},
@@ -45,12 +45,12 @@ testing::PeImageWriter ExportingImage() {
 class Exports : public ::testing::Test {
 protected:
     void SetUp() override {
-        library = std::make_unique<testing::LoadedLibrary>(folder, "Exportes.dll", ExportingImage());
+        library = std::make_unique<testsupport::LoadedLibrary>(folder, "Exportes.dll", ExportingImage());
         ProcessModules().deleteChangedModules();
     }
 
-    testing::TestFolder folder;
-    std::unique_ptr<testing::LoadedLibrary> library;
+    testsupport::ScratchFolder folder;
+    std::unique_ptr<testsupport::LoadedLibrary> library;
 };
 
 TEST_F(Exports, AreReadSortedWithDataAndForwardersResolved) {
@@ -113,7 +113,7 @@ TEST_F(Exports, GiveTheLookUpItsNamesAndKinds) {
 }
 
 TEST(ExportTable, LibraryBuiltByTheToolchain) {
-    const testing::LoadedLibrary library(VERSIONED_LIBRARY);
+    const testsupport::LoadedLibrary library(VERSIONED_LIBRARY);
     ProcessModules().deleteChangedModules();
     const auto* add = reinterpret_cast<const uint8_t*>(GetProcAddress(library.handle(), "VersionedAdd"));
     const auto* data = reinterpret_cast<const uint8_t*>(GetProcAddress(library.handle(), "VersionedData"));
@@ -128,8 +128,8 @@ TEST(ExportTable, LibraryBuiltByTheToolchain) {
 }
 
 TEST(ExportTable, NoExportsWithoutADirectory) {
-    testing::TestFolder folder;
-    const testing::LoadedLibrary plain(folder, "SemExportes.dll", testing::PeImageWriter());
+    testsupport::ScratchFolder folder;
+    const testsupport::LoadedLibrary plain(folder, "SemExportes.dll", testsupport::PeImageWriter());
     EXPECT_TRUE(ReadExportTable(plain.instance()).empty());
     EXPECT_TRUE(ReadExportTable(0).empty());
 }

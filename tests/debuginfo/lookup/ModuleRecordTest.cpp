@@ -8,7 +8,7 @@
 #include "crash/debuginfo/modules/ModuleIdentity.h"
 #include "crash/debuginfo/modules/ModuleInfo.h"
 #include "crash/debuginfo/modules/ModuleKind.h"
-#include "writers/LoadedLibrary.h"
+#include "tests/debuginfo/writers/LoadedLibrary.h"
 
 namespace faultra {
 namespace {
@@ -49,14 +49,14 @@ TEST(ModuleRecord, TheProgramWithItsModuleData) {
 }
 
 TEST(ModuleRecord, LibraryFactsFromItsFileAndVersionInformation) {
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
     // Loaded by its short name: the record shows the long one.
-    const std::string longPath = folder.Path("Biblioteca com nome longo.dll");
+    const std::string longPath = folder.file("Biblioteca com nome longo.dll");
     ASSERT_TRUE(CopyFileA(VERSIONED_LIBRARY, longPath.c_str(), FALSE));
     char shortPath[MAX_PATH] = "";
     ASSERT_GT(GetShortPathNameA(longPath.c_str(), shortPath, sizeof shortPath), 0u);
     ASSERT_NE(std::string(shortPath).find('~'), std::string::npos) << shortPath;
-    const testing::LoadedLibrary library(shortPath);
+    const testsupport::LoadedLibrary library(shortPath);
 
     const auto record = CreateModuleInfo(library.instance(), ModuleDetail::Full);
     ASSERT_TRUE(record);
@@ -84,9 +84,9 @@ TEST(ModuleRecord, LibraryFactsFromItsFileAndVersionInformation) {
 // A library with both package resources is a run-time package; one of them
 // is not enough.
 TEST(ModuleRecord, PackagesByTheirResources) {
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
     const auto withResources = [&](const std::string& name, std::initializer_list<const char*> resources) {
-        const std::string path = folder.Path(name);
+        const std::string path = folder.file(name);
         EXPECT_TRUE(CopyFileA(VERSIONED_LIBRARY, path.c_str(), FALSE));
         HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
         char data[4] = {1, 2, 3, 4};
@@ -95,9 +95,9 @@ TEST(ModuleRecord, PackagesByTheirResources) {
         EXPECT_TRUE(EndUpdateResourceA(update, FALSE));
         return path;
     };
-    const testing::LoadedLibrary package(withResources("Pacote.bpl", {"PACKAGEINFO", "PACKAGEOPTIONS"}));
+    const testsupport::LoadedLibrary package(withResources("Pacote.bpl", {"PACKAGEINFO", "PACKAGEOPTIONS"}));
     EXPECT_EQ(ModuleKindOf(package.instance()), kModuleRuntimePackage);
-    const testing::LoadedLibrary halfPackage(withResources("MeioPacote.dll", {"PACKAGEINFO"}));
+    const testsupport::LoadedLibrary halfPackage(withResources("MeioPacote.dll", {"PACKAGEINFO"}));
     EXPECT_EQ(ModuleKindOf(halfPackage.instance()), kModuleLibrary);
     EXPECT_EQ(ModuleKindOf(AddressOf(GetModuleHandleA(nullptr))), kModuleProgram);
     void* notAnImage = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

@@ -6,7 +6,7 @@
 
 #include "crash/debuginfo/modules/ModuleKind.h"
 #include "crash/debuginfo/modules/ModulesList.h"
-#include "writers/LoadedLibrary.h"
+#include "tests/debuginfo/writers/LoadedLibrary.h"
 
 namespace faultra {
 namespace {
@@ -20,8 +20,8 @@ const TFaultraModuleInfo* RecordAt(const TFaultraModulesList& modules, uint32_t 
 }
 
 // A library the test writes, exporting one routine under `name`.
-testing::PeImageWriter Exporting(const std::string& name) {
-    testing::PeImageWriter image;
+testsupport::PeImageWriter Exporting(const std::string& name) {
+    testsupport::PeImageWriter image;
     image.AddExports("Troca.dll", {{name, 0x1000, ""}});
     return image;
 }
@@ -68,9 +68,9 @@ TEST(ModulesList, RefreshListsEveryModuleLightAndSorted) {
 }
 
 TEST(ModulesList, RefreshAfterLoadingAndUnloading) {
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
     TFaultraModulesList modules;
-    auto library = std::make_unique<testing::LoadedLibrary>(folder, "Carregada.dll", Exporting("Um"));
+    auto library = std::make_unique<testsupport::LoadedLibrary>(folder, "Carregada.dll", Exporting("Um"));
     const uint32_t instance = library->instance();
     EXPECT_EQ(RecordAt(modules, instance), nullptr);
     modules.RefreshModules();
@@ -90,13 +90,13 @@ TEST(ModulesList, RefreshAfterLoadingAndUnloading) {
 // Another module loaded where an unloaded one was: its record is not the
 // old module's.
 TEST(ModulesList, RefreshDropsTheRecordOfAReplacedModule) {
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
     TFaultraModulesList modules;
-    auto first = std::make_unique<testing::LoadedLibrary>(folder, "Primeira.dll", Exporting("Um"));
+    auto first = std::make_unique<testsupport::LoadedLibrary>(folder, "Primeira.dll", Exporting("Um"));
     const uint32_t instance = first->instance();
     ASSERT_NE(modules.FindModule(instance), nullptr);
     first->unload();
-    const testing::LoadedLibrary second(folder, "Segunda.dll", Exporting("Dois"));
+    const testsupport::LoadedLibrary second(folder, "Segunda.dll", Exporting("Dois"));
     ASSERT_EQ(second.instance(), instance) << "both want the same place";
     modules.RefreshModules();
     ASSERT_NE(RecordAt(modules, instance), nullptr);
@@ -107,16 +107,16 @@ TEST(ModulesList, RefreshDropsTheRecordOfAReplacedModule) {
 // The file was rebuilt while the module was out: its old record goes when
 // the changed files are looked for, and the next look-up reads the new file.
 TEST(ModulesList, ChangedFileIsReadAgain) {
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
     TFaultraModulesList modules;
-    auto library = std::make_unique<testing::LoadedLibrary>(folder, "Troca.dll", Exporting("Antiga"));
+    auto library = std::make_unique<testsupport::LoadedLibrary>(folder, "Troca.dll", Exporting("Antiga"));
     const uint32_t instance = library->instance();
     const std::string path = library->path();
     EXPECT_EQ(modules.FindModule(instance)->Exports[0].ExportName, "Antiga");
     library->unload();
-    folder.Write("Troca.dll", Exporting("Nova").Build());
+    folder.write("Troca.dll", Exporting("Nova").Build());
     MoveWriteTime(path, 3600);
-    library = std::make_unique<testing::LoadedLibrary>(path);
+    library = std::make_unique<testsupport::LoadedLibrary>(path);
     ASSERT_EQ(library->instance(), instance);
     EXPECT_EQ(modules.FindModule(instance)->Exports[0].ExportName, "Antiga") << "nothing looked at the file yet";
 

@@ -9,8 +9,8 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CleanStackList.h"
-#include "writers/LoadedLibrary.h"
-#include "writers/SampleProgram.h"
+#include "tests/debuginfo/writers/LoadedLibrary.h"
+#include "tests/debuginfo/writers/SampleProgram.h"
 
 namespace faultra {
 namespace {
@@ -72,17 +72,17 @@ TEST(ResolveAddress, NoModuleGivesKindZero) {
 // each exception's handling, records of replaced modules go first.
 class ForeignModule : public ::testing::Test {
 protected:
-    std::unique_ptr<testing::LoadedLibrary> load(const std::string& name, const testing::PeImageWriter& image) {
-        auto library = std::make_unique<testing::LoadedLibrary>(folder, name, image);
+    std::unique_ptr<testsupport::LoadedLibrary> load(const std::string& name, const testsupport::PeImageWriter& image) {
+        auto library = std::make_unique<testsupport::LoadedLibrary>(folder, name, image);
         ProcessModules().deleteChangedModules();
         return library;
     }
 
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
 };
 
 TEST_F(ForeignModule, ModuleWithoutAnythingGivesKindOne) {
-    const auto plain = load("Nada.dll", testing::PeImageWriter());
+    const auto plain = load("Nada.dll", testsupport::PeImageWriter());
     const auto entry = ResolveAddress(plain->code(0x10), 0, false, true);
     ASSERT_NE(entry->Module, nullptr);
     EXPECT_EQ(entry->Module->Instance, plain->instance());
@@ -94,13 +94,13 @@ TEST_F(ForeignModule, ModuleWithoutAnythingGivesKindOne) {
 // Names as the foreign formats give them ("Unit.Class.Routine",
 // "Unit.Routine", "Class.Routine") split into the entry's parts.
 TEST_F(ForeignModule, MapTD32AndBinaryDataResolve) {
-    testing::PeImageWriter withMap, withTD32, withJdbg;
-    withTD32.AddDebugData(testing::SampleTD32());
-    withJdbg.AddSection("JCLDEBUG", testing::SampleJdbg());
-    folder.Write("ComMapa.map", testing::SampleMapText());
+    testsupport::PeImageWriter withMap, withTD32, withJdbg;
+    withTD32.AddDebugData(testsupport::SampleTD32());
+    withJdbg.AddSection("JCLDEBUG", testsupport::SampleJdbg());
+    folder.write("ComMapa.map", testsupport::SampleMapText());
     const struct {
         const char* library;
-        const testing::PeImageWriter& image;
+        const testsupport::PeImageWriter& image;
         uint32_t offset;
         uint8_t kind;
         const char *unit, *ownerClass, *routine;
@@ -133,9 +133,9 @@ TEST_F(ForeignModule, MapTD32AndBinaryDataResolve) {
 // A look-up for display opens a foreign source that appeared after the
 // module's record was made; the plain look-up keeps what the record has.
 TEST_F(ForeignModule, DisplayLookUpOpensALateSource) {
-    const auto late = load("Tarde.dll", testing::PeImageWriter());
+    const auto late = load("Tarde.dll", testsupport::PeImageWriter());
     EXPECT_EQ(ResolveAddress(late->code(0x0FF), 0, false, true)->Kind, kKindModule);
-    folder.Write("Tarde.map", testing::SampleMapText());
+    folder.write("Tarde.map", testsupport::SampleMapText());
     EXPECT_EQ(ResolveAddress(late->code(0x0FF), 0, false, true)->Kind, kKindModule);
     const auto shown = ResolveAddressForDisplay(late->code(0x0FF));
     EXPECT_EQ(shown->Kind, kKindLine);

@@ -45,7 +45,7 @@ protected:
         return r;
     }
 
-    testing::GuardedCode code;
+    testsupport::GuardedCode code;
     const uint32_t routine = code.readable(0x800), callingRoutine = code.readable(0x810);
     const uint32_t thunk = code.readable(0x820), thunkSlot = code.readable(0x830);
     const uint32_t guardedThunk = code.readable(0x840), pointer = code.readable(0x850);

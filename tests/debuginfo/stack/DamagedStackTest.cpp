@@ -57,7 +57,7 @@ private:
 // side; values pointing into unreadable code are not followed either.
 TEST(DamagedStack, UnreadablePartsAreSkippedUnread) {
     const uint32_t first = FirstCallSite(), second = SecondCallSite();
-    testing::GuardedCode code;
+    testsupport::GuardedCode code;
     const uint32_t callIntoGuard = code.endingBefore({0xE8, 0, 0, 0, 0});
     code.put32(callIntoGuard - 4, code.guarded(0x10) - callIntoGuard);
 

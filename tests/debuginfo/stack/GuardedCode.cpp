@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace faultra::testing {
+namespace testsupport {
 
 GuardedCode::GuardedCode() {
     void* pages = VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
@@ -39,4 +39,4 @@ uint32_t GuardedCode::endingBefore(const std::vector<uint8_t>& bytes) {
     return returnAddress;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

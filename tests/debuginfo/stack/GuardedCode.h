@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Two pages of executable memory, the second a guard page: reading it once
 // would raise and clear its guard, so a guard still in place afterwards
@@ -31,4 +31,4 @@ private:
     uint32_t next_ = 0x40;
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

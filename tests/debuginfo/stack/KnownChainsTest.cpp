@@ -82,7 +82,7 @@ void ExpectChain(const TFaultraStackList& list, const std::vector<Frame>& chain,
 
 void CheckWalks(DWORD threadId) {
     ASSERT_EQ(walks.size(), std::size(kVariants) * 4);
-    testing::LineEntryDump dump;
+    testsupport::LineEntryDump dump;
     size_t walk = 0;
     for (const char* variant : kVariants)
         for (const auto& chain : ExpectedChains(variant)) {
@@ -104,8 +104,8 @@ public:
 };
 
 TEST(KnownChains, LibraryThread) {
-    std::unique_ptr<ChainThread> thread(rtl::Thread::StartNew<ChainThread>());
-    thread->WaitFor();
+    std::unique_ptr<ChainThread> thread(rtl::Thread::startNew<ChainThread>());
+    thread->waitFor();
     CheckWalks(thread->threadId());
 }
 

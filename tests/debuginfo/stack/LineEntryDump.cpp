@@ -7,7 +7,7 @@
 
 #include "crash/debuginfo/modules/ModuleInfo.h"
 
-namespace faultra::testing {
+namespace testsupport {
 namespace {
 
 std::string DumpPath() {
@@ -24,8 +24,8 @@ std::string DumpPath() {
 
 LineEntryDump::LineEntryDump() : out_(DumpPath(), std::ios::binary | std::ios::trunc) {}
 
-void LineEntryDump::add(const TFaultraStackEntry& entry) {
-    if (entry.Kind != kKindLine || !entry.Module) return;
+void LineEntryDump::add(const faultra::TFaultraStackEntry& entry) {
+    if (entry.Kind != faultra::kKindLine || !entry.Module) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%X", entry.CodeAddress - entry.Module->Instance);
     out_ << entry.Module->FilePath << '\t' << offset << '\t' << entry.UnitFile.str() << '\t' << entry.OwnerClass.str()
@@ -34,8 +34,8 @@ void LineEntryDump::add(const TFaultraStackEntry& entry) {
     ++count_;
 }
 
-void LineEntryDump::add(const TFaultraStackList& list) {
+void LineEntryDump::add(const faultra::TFaultraStackList& list) {
     for (size_t i = 0; i < list.count(); ++i) add(list[i]);
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

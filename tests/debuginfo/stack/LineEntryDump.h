@@ -4,7 +4,7 @@
 
 #include "crash/debuginfo/stack/StackList.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Writes every kind-4 entry of the lists it is given to
 // "<test program's folder>\stack-entries\<test name>.tsv", for the host-side
@@ -12,8 +12,8 @@ namespace faultra::testing {
 class LineEntryDump {
 public:
     LineEntryDump();
-    void add(const TFaultraStackList& list);
-    void add(const TFaultraStackEntry& entry);
+    void add(const faultra::TFaultraStackList& list);
+    void add(const faultra::TFaultraStackEntry& entry);
     size_t count() const { return count_; }
 
 private:
@@ -21,4 +21,4 @@ private:
     size_t count_ = 0;
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -2,16 +2,16 @@
 
 #include "crash/capture/hook/InstructionLength.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 std::vector<const uint8_t*> InstructionStarts(const uint8_t* code, size_t size) {
     std::vector<const uint8_t*> starts;
     for (size_t at = 0; at < size;) {
         starts.push_back(code + at);
-        InstructionShape shape;
-        at += DecodeInstructionShape(code + at, size - at, shape) ? shape.length : 1;
+        faultra::InstructionShape shape;
+        at += faultra::DecodeInstructionShape(code + at, size - at, shape) ? shape.length : 1;
     }
     return starts;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

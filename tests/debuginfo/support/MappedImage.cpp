@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace faultra::testing {
+namespace testsupport {
 
 MappedImage::MappedImage(const std::string& path)
     : module_(LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)) {
@@ -16,4 +16,4 @@ MappedImage::MappedImage(const std::string& path)
 
 MappedImage::~MappedImage() { FreeLibrary(module_); }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

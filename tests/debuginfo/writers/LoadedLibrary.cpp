@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-namespace faultra::testing {
+namespace testsupport {
 
-LoadedLibrary::LoadedLibrary(const TestFolder& folder, const std::string& name, const PeImageWriter& image)
-    : LoadedLibrary(folder.Write(name, image.Build())) {}
+LoadedLibrary::LoadedLibrary(const ScratchFolder& folder, const std::string& name, const PeImageWriter& image)
+    : LoadedLibrary(folder.write(name, image.Build())) {}
 
 LoadedLibrary::LoadedLibrary(const std::string& path)
     : path_(path), handle_(LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)) {
@@ -17,4 +17,4 @@ void LoadedLibrary::unload() {
     handle_ = nullptr;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

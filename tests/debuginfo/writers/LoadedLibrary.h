@@ -5,16 +5,16 @@
 #include <string>
 
 #include "PeImageWriter.h"
-#include "TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 // An image the test wrote, loaded by the system's own loader (without
 // running anything in it): the runtime then sees it exactly as a crash would
 // find it in memory. Unloaded at the end.
 class LoadedLibrary {
 public:
-    LoadedLibrary(const TestFolder& folder, const std::string& name, const PeImageWriter& image);
+    LoadedLibrary(const ScratchFolder& folder, const std::string& name, const PeImageWriter& image);
     // A library file that is already there.
     explicit LoadedLibrary(const std::string& path);
     ~LoadedLibrary() { unload(); }
@@ -33,4 +33,4 @@ private:
     HMODULE handle_ = nullptr;
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

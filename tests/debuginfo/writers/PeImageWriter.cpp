@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace faultra::testing {
+namespace testsupport {
 
 namespace {
 constexpr uint32_t kHeaderOffset = 0x40;
@@ -150,4 +150,4 @@ std::vector<uint8_t> PeImageWriter::Build() const {
     return out.bytes;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport
