@@ -9,6 +9,7 @@
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileWriter.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/RecordCheck.h"
 #include "engine/paradox/Salvage.h"
@@ -57,8 +58,8 @@ bool BackUp(const Family& family, const std::string& backup) {
 // The header of a side table that takes the table's records: the same fields,
 // no key, so that repeated keys fit.
 std::vector<uint8_t> SideTableHeader(std::vector<uint8_t> raw) {
-    raw[0x04] = kUnkeyedTable;
-    WriteLE16(&raw[0x23], 0);
+    raw[headerpos::kFileType] = kUnkeyedTable;
+    WriteLE16(&raw[headerpos::kKeyFields], 0);
     return raw;
 }
 

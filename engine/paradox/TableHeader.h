@@ -63,13 +63,16 @@ struct TableHeader {
     unsigned blockSize() const { return blockSizeCode * 1024u; }
     bool isTable() const { return fileType == kKeyedTable || fileType == kUnkeyedTable; }
     bool hasExtendedHeader() const;
+    size_t descriptorsStart() const;  // where the field descriptors begin
     bool encrypted() const;
     unsigned keyLength() const;
     uint64_t blockOffset(uint32_t block) const { return headerSize + uint64_t(block - 1) * blockSize(); }
 };
 
-// Reads and checks a header. Problems become findings under `check`; the result
-// is empty when nothing after the header can be trusted to be read.
+// Reads a header in three steps: decodes the fixed values, validates them,
+// then reads and checks the field list. Problems become findings under
+// `check`; the result is empty when nothing after the header can be trusted
+// to be read.
 std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, const std::string& check);
 
 // The name of a table level as the user knows it: "3.0", "3.5", "4", "5", "7".
