@@ -140,10 +140,12 @@ void CheckSecondaryIndex(const std::string& xPath, const std::string& yPath, con
         return;
     }
     // A non-maintained index is brought up to date only when a query uses it:
-    // its counts and version may lag behind the table without harm.
+    // its counts and link may lag behind the table without harm. The .X's own
+    // restructure byte is no link: the original software leaves it one ahead
+    // of the table's when the index was defined after the table's restructure.
     const bool maintained = xHeader->fileType == kSecondaryXInc || xHeader->fileType == kGroupXInc;
-    if (maintained && xHeader->changeCount2 != table.changeCount2)
-        findings.add(kLevelDerived, kSecondary, 0, 0, name + ": escrito para outra versão da tabela");
+    if (maintained && xHeader->secondaryLink != ExpectedIndexLink(table))
+        findings.add(kLevelDerived, kSecondary, 0, 0, name + ": índice desatualizado (byte de ligação)");
     Findings walk;
     const ChainSummary chain = WalkChain(x, *xHeader, walk, kSecondary, kLevelDerived, nullptr);
     if (walk.total() > 0)

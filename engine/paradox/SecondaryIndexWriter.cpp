@@ -56,7 +56,7 @@ SecondaryIndexWriter::SecondaryIndexWriter(const Family::Secondary& files, Table
                                            std::vector<uint8_t> rawY, std::vector<Source> sources,
                                            const TableHeader& table)
     : files_(files), x_(std::move(x)), rawX_(std::move(rawX)), rawY_(std::move(rawY)), sources_(std::move(sources)),
-      tableRecordSize_(table.recordSize), tableVersion_(table.changeCount2) {}
+      tableRecordSize_(table.recordSize), tableLink_(ExpectedIndexLink(table)) {}
 
 void SecondaryIndexWriter::addBlock(uint32_t block, const uint8_t* records, unsigned count) {
     for (unsigned r = 0; r < count; ++r) {
@@ -86,7 +86,7 @@ bool SecondaryIndexWriter::write(FamilySwap& swap) {
     });
 
     std::vector<uint8_t> xHeader = rawX_;
-    xHeader[headerpos::kChangeCount2] = tableVersion_;
+    xHeader[headerpos::kSecondaryLink] = tableLink_;
     TableWriter xWriter;
     const uint8_t yType = x_.fileType == kGroupXInc ? kGroupY : kSecondaryY;
     PrimaryIndexLayout y = IndexLayoutOf(x_, yType, rawY_);

@@ -42,6 +42,7 @@ TableHeader Decode(const uint8_t* b, size_t got) {
     h.indexLink = b[kIndexLink];
     h.changeCount1 = b[kChangeCount1];
     h.changeCount2 = b[kChangeCount2];
+    h.secondaryLink = b[kSecondaryLink];
     h.writeProtected = b[kWriteProtected];
     h.fileVersion = b[kFileVersion];
     h.auxPasswords = b[kAuxPasswords];

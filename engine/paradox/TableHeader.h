@@ -43,9 +43,10 @@ struct TableHeader {
     uint32_t encryption1 = 0;
     uint8_t sortOrder = 0;
     uint8_t modifiedFlags2 = 0;
-    uint8_t indexLink = 0;     // 0x2C: ties an index to its parent's change count
+    uint8_t indexLink = 0;     // 0x2C: ties a .PX or .Ynn to its parent's change count
     uint8_t changeCount1 = 0;  // 0x2D
-    uint8_t changeCount2 = 0;  // 0x2E: restructure version, shared with .VAL and .Xnn
+    uint8_t changeCount2 = 0;  // 0x2E: restructure version, shared with .VAL
+    uint8_t secondaryLink = 0; // 0x2F: ties a .Xnn to its table's change count
     uint8_t writeProtected = 0;
     uint8_t fileVersion = 0;
     uint8_t auxPasswords = 0;

@@ -98,7 +98,7 @@ const Damage kDamages[] = {
      "outro bloco"},
     {"MissingIndex", "db/ORDERS.DB", "ORDERS.PX", nullptr, 1, "sem arquivo de índice primário"},
     {"ValidityLink", "db/AREACODE.DB", "AREACODE.VAL", [](Bytes& b) { b[0] += 1; }, 1, ".VAL escrito"},
-    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2E] += 1; }, 1, "outra versão"},
+    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2F] += 1; }, 1, "C.X02: índice desatualizado"},
     {"MissingBlobFile", "db/CUSTOMER.DB", "CUSTOMER.MB", nullptr, 1, ".MB"},
     {"SecondaryWithoutY", "joins/C.DB", "C.Y02", nullptr, 1, "falta o arquivo"},
     {"NotATable", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { std::fill(b.begin(), b.end(), 'x'); }, 4,

@@ -110,9 +110,6 @@ TEST(PxlibOracle, FamilyFactsOfATableWithChecksAndIndexes) {
 const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
     // Keyed (file type 0) but shipped without its STATES.PX.
     {"areas/STATES.DB", {1, "sem arquivo de índice primário"}},
-    // The maintained composite index fk4.XG0 carries restructure byte 0x85;
-    // the table and its .VAL carry 0x84.
-    {"joins/fk4.db", {1, "fk4.XG0: escrito para outra versão"}},
     // Encrypted: verified only with the means to decrypt, which we lack.
     {"encrypt/encrypted.db", {4, "criptografada"}},
     {"encrypt/encrypted35.db", {4, "criptografada"}},

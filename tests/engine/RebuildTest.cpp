@@ -180,7 +180,7 @@ const Damage kDamages[] = {
     {"MissingIndex", "db/ORDERS.DB", "ORDERS.PX", nullptr, 224, 0, 0},
     {"IndexNotAnIndex", "db/ORDERS.DB", "ORDERS.PX", [](Bytes& b) { b[0x04] = 2; }, 224, 0, 0},
     {"ValidityLink", "db/AREACODE.DB", "AREACODE.VAL", [](Bytes& b) { b[0] += 1; }, 135, 0, 0},
-    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2E] += 1; }, 3, 0, 0},
+    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2F] += 1; }, 3, 0, 0},
     {"SecondaryWithoutY", "joins/C.DB", "C.Y02", nullptr, 3, 0, 0},
     // The secondary index on City must lose the entry of the record that moves.
     {"SecondaryAfterAKeyViolation", "db/CUSTOMER.DB", "CUSTOMER.DB",
