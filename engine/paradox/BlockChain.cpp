@@ -55,12 +55,14 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
         if (addDataSize < -int(recordSize) || (addDataSize + int(recordSize)) % int(recordSize) != 0 ||
             uint32_t((addDataSize + int(recordSize)) / int(recordSize)) > maxRecords) {
             findings.add(severity, check, number, 0, "tamanho de dados do bloco inválido (" + Num(uint16_t(addDataSize)) + ")");
+            summary.uncounted.push_back(uint16_t(number));
         } else {
             records = uint32_t((addDataSize + int(recordSize)) / int(recordSize));
         }
         if (6 + uint64_t(records) * recordSize > got) {
             findings.add(severity, check, number, 0, "bloco truncado: faltam registros no fim do arquivo");
             records = uint32_t((got - 6) / recordSize);
+            summary.cut = true;
         }
         if (records > 0 && visit) visit({number, uint32_t(summary.blocks.size()), records, block + 6});
         summary.blocks.push_back(uint16_t(number));

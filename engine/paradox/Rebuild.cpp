@@ -6,6 +6,7 @@
 
 #include "base/PathPieces.h"
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/ErrorTable.h"
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileWriter.h"
@@ -223,8 +224,9 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     // only when a record comes out of order read them again to sort them.
     uint64_t seen = 0;
     std::vector<uint8_t> previous;
+    Findings log;
     Pass pass = output->table.begin() ? Pass::Written : Pass::Failed;
-    SalvageRecords(*file, *header, [&](const uint8_t* record) {
+    SalvageRecords(*file, *header, log, [&](const uint8_t* record) {
         if (pass != Pass::Written) return;
         if ((++seen & 0x3FF) == 0) progress.within(10, 85, seen);
         if (classifier.isProblem(record)) {
@@ -246,8 +248,9 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     if (pass == Pass::Unsorted) {
         output = std::make_unique<Output>(*header, raw, family, targets, classifier.order());
         std::vector<uint8_t> good;
+        Findings sameLog;
         pass = output->table.begin() ? Pass::Written : Pass::Failed;
-        SalvageRecords(*file, *header, [&](const uint8_t* record) {
+        SalvageRecords(*file, *header, sameLog, [&](const uint8_t* record) {
             if (pass != Pass::Written) return;
             if (classifier.isProblem(record)) {
                 if (!output->problems.add(record)) pass = Pass::Failed;
@@ -268,10 +271,13 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     counts.problems = output->problems.count();
     progress.at(85);
     file.reset();  // the family's files are about to be replaced
-    const bool ok = pass == Pass::Written && output->violations.finish() && output->problems.finish();
+    const bool logged = !targets.log.empty() && log.total() > 0;
+    const bool ok = pass == Pass::Written && output->violations.finish() && output->problems.finish() &&
+                    (!logged || WriteErrorTable(targets.log, log));
     if (!ok || !output->table.commit()) {
         output->violations.discard();
         output->problems.discard();
+        if (logged) RemoveFile(targets.log);
         return RebuildOutcome::WriteFailed;
     }
     progress.at(100);

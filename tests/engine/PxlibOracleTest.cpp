@@ -273,7 +273,7 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
     const std::string table = folder + "/" + name;
     const size_t before = enginetest::ChainRecords(table).size();
     engine::paradox::RebuildCounts counts;
-    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
+    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr, counts),
               engine::paradox::RebuildOutcome::Done);
     std::string index;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -7,17 +7,21 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "TableFiles.h"
 #include "TableRecords.h"
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/ErrorTable.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/Rebuild.h"
+#include "engine/paradox/TableFacts.h"
 
 namespace {
 
 using enginetest::ChainRecords;
+using enginetest::FixturePath;
 using enginetest::InKeyOrder;
 using enginetest::Record;
 using enginetest::ScratchFolder;
@@ -44,7 +48,7 @@ struct Rebuilt {
 
 Rebuilt RebuildInto(const std::string& table, const ScratchFolder& out) {
     Rebuilt r{};
-    r.targets = {out.file("Backup.Db"), out.file("KEYVIOL.DB"), out.file("PROBLEM.DB")};
+    r.targets = {out.file("Backup.Db"), out.file("KEYVIOL.DB"), out.file("PROBLEM.DB"), out.file("Rebuild.DB")};
     r.outcome = engine::paradox::RebuildTable(table, r.targets, nullptr, r.counts);
     return r;
 }
@@ -104,6 +108,14 @@ TEST(Rebuild, EncryptedAndUndescribedTablesAreLeftAsTheyAre) {
 constexpr size_t kHeader = 0x800, kBlock = 0x800, kRecord = 71;
 size_t BlockAt(int n) { return kHeader + size_t(n - 1) * kBlock; }
 size_t RecordAt(int block, int i) { return BlockAt(block) + 6 + size_t(i) * kRecord; }
+
+// The same places in any table file, from its own header.
+size_t BlockIn(const Bytes& b, int n) { return engine::paradox::ReadLE16(&b[2]) + size_t(n - 1) * b[5] * 1024u; }
+size_t RecordIn(const Bytes& b, int block, int i) {
+    return BlockIn(b, block) + 6 + size_t(i) * engine::paradox::ReadLE16(&b[0]);
+}
+// A record count no block can hold.
+void BreakCount(Bytes& b, int block) { WriteLE16(&b[BlockIn(b, block) + 4], 0x7FFF); }
 
 struct Damage {
     const char* name;
@@ -185,6 +197,36 @@ const Damage kDamages[] = {
     // The secondary index on City must lose the entry of the record that moves.
     {"SecondaryAfterAKeyViolation", "db/CUSTOMER.DB", "CUSTOMER.DB",
      [](Bytes& b) { std::copy_n(&b[0x800 + 6], 4, &b[0x800 + 6 + 394]); }, 19, 1, 0},
+    // areas/AREACODE (unkeyed): 239 records in 27 blocks of 9, the last
+    // holding 5 and, in its slack, four old rows the original software left.
+    // A damaged count takes what the header's count leaves for the block: a
+    // blank record and what follows it stay, the old rows stay out.
+    {"BadCountKeepsABlankRecord", "db/ORDERS.DB", "ORDERS.DB",
+     [](Bytes& b) {
+         std::fill_n(&b[RecordAt(2, 4)], kRecord, 0);
+         BreakCount(b, 2);
+     },
+     223, 0, 1},
+    {"BadCountKeepsABlankRowOfAnUnkeyedTable", "areas/AREACODE.DB", "AREACODE.DB",
+     [](Bytes& b) {
+         std::fill_n(&b[RecordIn(b, 3, 2)], 106, 0);
+         BreakCount(b, 3);
+     },
+     239, 0, 0},
+    {"BadCountLeavesOldRowsInTheSlack", "areas/AREACODE.DB", "AREACODE.DB", [](Bytes& b) { BreakCount(b, 27); }, 239,
+     0, 0},
+    // The header's count cannot be right (it leaves 128 for a block of 28):
+    // the slots up to the first empty one are all there is.
+    {"BadCountAndHeaderDisagree", "db/ORDERS.DB", "ORDERS.DB",
+     [](Bytes& b) {
+         engine::paradox::WriteLE32(&b[0x06], 324);
+         BreakCount(b, 2);
+     },
+     224, 0, 0},
+    // A zeroed block ends the chain: the blocks after it are found as
+    // orphans, and the zeros are no row.
+    {"ZeroedBlockIsNoRow", "areas/AREACODE.DB", "AREACODE.DB",
+     [](Bytes& b) { std::fill_n(&b[BlockIn(b, 5)], 1024, 0); }, 230, 0, 0},
     {"ZipcodesUnsorted", "areas/ZIPCODES.DB", "ZIPCODES.DB",
      [](Bytes& b) {
          // Swap the first records of the first and the last block.
@@ -196,6 +238,70 @@ const Damage kDamages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedRebuild, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// The whole of what a rebuild gives back, in one order.
+std::vector<Record> EverythingRebuilt(const std::string& table, const Rebuilt& r) {
+    std::vector<Record> all = ChainRecords(table);
+    for (const std::string* side : {&r.targets.keyViolations, &r.targets.problems})
+        for (Record& record : RecordsIfAny(*side)) all.push_back(std::move(record));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Whichever block's record count is damaged, in every real table, the rebuild
+// gives back exactly the records the table had: none lost, none invented.
+TEST(Rebuild, ADamagedBlockCountLosesAndInventsNothing) {
+    for (const std::string& fixture : enginetest::RealTables()) {
+        if (fixture.rfind("encrypt/", 0) == 0) continue;
+        engine::paradox::TableFacts facts;
+        ASSERT_EQ(engine::paradox::ReadTableFacts(FixturePath(fixture), facts), engine::paradox::FactsResult::Ok);
+        const int blocks = facts.header.usedBlocks;
+        if (blocks == 0) continue;
+        for (int block : std::set<int>{1, (blocks + 1) / 2, blocks}) {
+            SCOPED_TRACE(fixture + " block " + std::to_string(block));
+            ScratchFolder folder, out;
+            folder.copyFamily(fixture);
+            const std::string table = folder.file(TableName(fixture));
+            std::vector<Record> expected = ChainRecords(table);
+            std::sort(expected.begin(), expected.end());
+            enginetest::Damage(table, [&](Bytes& b) { BreakCount(b, block); });
+            const Rebuilt r = RebuildInto(table, out);
+            ASSERT_EQ(r.outcome, engine::paradox::RebuildOutcome::Done);
+            EXPECT_TRUE(EverythingRebuilt(table, r) == expected);
+            std::vector<engine::paradox::Finding> log;
+            ASSERT_TRUE(engine::paradox::ReadErrorTable(r.targets.log, log));
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].block, uint32_t(block));
+            EXPECT_NE(log[0].text.find("os que o cabeçalho deixa para ele"), std::string::npos) << log[0].text;
+        }
+    }
+}
+
+// The log names each block whose records had to be guessed, and how; a
+// rebuild with nothing to say writes none.
+TEST(Rebuild, TheLogSaysHowEachDamagedBlockWasRead) {
+    ScratchFolder folder, out, cleanOut;
+    folder.copyFamily("db/ORDERS.DB");
+    const std::string table = folder.file("ORDERS.DB");
+    ASSERT_EQ(RebuildInto(table, cleanOut).outcome, engine::paradox::RebuildOutcome::Done);
+    EXPECT_FALSE(fs::exists(cleanOut.file("Rebuild.DB")));
+
+    enginetest::Damage(table, [](Bytes& b) {
+        BreakCount(b, 2);
+        BreakCount(b, 5);  // two damaged counts: the header's count covers both
+    });
+    const Rebuilt r = RebuildInto(table, out);
+    ASSERT_EQ(r.outcome, engine::paradox::RebuildOutcome::Done);
+    EXPECT_EQ(r.counts.kept, 224u);
+    std::vector<engine::paradox::Finding> log;
+    ASSERT_TRUE(engine::paradox::ReadErrorTable(r.targets.log, log));
+    ASSERT_EQ(log.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(log[i].block, i == 0 ? 2u : 5u);
+        EXPECT_NE(log[i].text.find("o cabeçalho não confere: 28 registros, até o primeiro vazio"), std::string::npos)
+            << log[i].text;
+    }
+}
 
 // A write that fails anywhere in a rebuild (a full disk, here simulated)
 // leaves the family byte for byte as it was, and no stray files beside it.
@@ -234,7 +340,7 @@ TEST(Rebuild, ReportsProgressRisingToOneHundred) {
     std::vector<unsigned> seen;
     engine::paradox::RebuildCounts counts;
     ASSERT_EQ(engine::paradox::RebuildTable(folder.file("ZIPCODES.DB"),
-                                    {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")},
+                                    {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")},
                                     [&](unsigned percent) { seen.push_back(percent); }, counts),
               engine::paradox::RebuildOutcome::Done);
     ASSERT_GT(seen.size(), 20u);
