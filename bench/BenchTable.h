@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+// Writes the benchmarks' keyed table (with its .PX): `records` records of 64
+// bytes, keys 1..n in order, in the smallest block size (4, 16 or 32 KiB)
+// that keeps it within the format's 65,535 blocks. False when it cannot be
+// written.
+bool WriteBenchTable(const std::string& path, uint64_t records);
+
+// Bytes of a file, 0 when it cannot be opened.
+uint64_t FileSize(const std::string& path);
+
+}  // namespace bench
