@@ -74,7 +74,7 @@ uint16_t RunLocalSqlInFolder(const std::string& folder, const char* text, uint32
     }
     engine::paradox::Findings findings;
     const auto header = engine::paradox::ReadHeader(*file, findings, "");
-    if (!header || !header->isTable() || header->encrypted())
+    if (!header || !header->isTable())
         return Fail(kSqlTableDamaged, "a tabela " + statement->table + " não pode ser lida");
     engine::localsql::RecordFilter::BindError kind;
     const auto filter = engine::localsql::RecordFilter::Bind(statement->where.get(), *header, kind, error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/paradox/BlockReader.h"
 #include "engine/paradox/Bytes.h"
 
 namespace engine::paradox {
@@ -23,6 +24,7 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
     const unsigned recordSize = header.recordSize;
     const uint32_t maxRecords = (header.blockSize() - 6) / recordSize;
     std::vector<bool> seen(size_t(limit) + 1);
+    BlockReader blocks(file, header);
 
     uint32_t previous = 0;
     uint32_t number = header.firstBlock;
@@ -40,7 +42,7 @@ ChainSummary WalkChain(FileReader& file, const TableHeader& header, Findings& fi
         }
         seen[number] = true;
         size_t got = 0;
-        const uint8_t* block = file.view(header.blockOffset(number), header.blockSize(), got);
+        const uint8_t* block = blocks.block(number, got);
         if (!block || got < 6) {
             findings.add(severity, check, number, 0, "bloco truncado");
             return summary;
@@ -91,7 +93,7 @@ void CheckFreeBlocks(FileReader& file, const TableHeader& header, const ChainSum
     std::vector<uint8_t> state(size_t(limit) + 1);  // 1 in chain, 2 free
     for (uint16_t b : chain.blocks)
         if (b <= limit) state[b] = 1;
-    uint8_t link[2];
+    BlockReader blocks(file, header);
     for (uint32_t number = header.firstFreeBlock; number != 0;) {
         if (number > limit) {
             findings.add(kLevelDerived, check, 0, 0, "lista de blocos livres aponta para fora do arquivo");
@@ -106,8 +108,9 @@ void CheckFreeBlocks(FileReader& file, const TableHeader& header, const ChainSum
             return;
         }
         state[number] = 2;
-        if (file.readAt(header.blockOffset(number), link, 2) < 2) return;
-        number = ReadLE16(link);
+        const auto next = blocks.next(number);
+        if (!next) return;
+        number = *next;
     }
     const auto orphans = std::count(state.begin() + 1, state.end(), uint8_t(0));
     if (orphans > 0)

@@ -4,6 +4,17 @@
 
 namespace engine::paradox {
 
+bool HasDataPart(uint8_t fileVersion, uint8_t fileType) {
+    return fileVersion >= 0x05 && fileType != kPrimaryIndex && fileType != kSecondaryY && fileType != kGroupY;
+}
+
+uint32_t CipherKeyOf(const uint8_t* header, size_t size) {
+    using namespace headerpos;
+    if (size < kFixedPartEnd) return 0;
+    const size_t at = HasDataPart(header[kFileVersion], header[kFileType]) ? kEncryption2 : kEncryption1;
+    return at + 4 <= size ? ReadLE32(header + at) : 0;
+}
+
 void WriteCleanCounters(std::vector<uint8_t>& h, uint32_t records, uint32_t blocks) {
     using namespace headerpos;
     WriteLE32(&h[kNumRecords], records);

@@ -53,6 +53,19 @@ constexpr uint32_t kEncryptionMoved = 0xFF00FF00u;
 
 namespace engine::paradox {
 
+// The file types of header byte kFileType ("Inc": maintained as the table changes).
+enum FileType : uint8_t {
+    kKeyedTable = 0, kPrimaryIndex = 1, kUnkeyedTable = 2, kSecondaryX = 3, kSecondaryY = 4,
+    kSecondaryXInc = 5, kGroupX = 6, kGroupY = 7, kGroupXInc = 8,
+};
+
+// Whether a file has the data part: level 4 and later tables and their .Xnn.
+bool HasDataPart(uint8_t fileVersion, uint8_t fileType);
+
+// The key a file's blocks are enciphered with, from the first `size` bytes
+// of its header; 0 when they are plain or the key lies beyond them.
+uint32_t CipherKeyOf(const uint8_t* header, size_t size);
+
 // Sets the counters of a file whose `blocks` blocks hold `records` records,
 // chained 1..n in file order with no free block, and marks it closed
 // cleanly. The one place that writes them, for tables and indexes alike.

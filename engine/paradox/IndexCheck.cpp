@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/PathPieces.h"
+#include "engine/paradox/BlockReader.h"
 #include "engine/paradox/Bytes.h"
 
 namespace engine::paradox {
@@ -70,8 +71,10 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         return 0;
     }
     seen[block] = true;
-    std::vector<uint8_t> bytes(index.blockSize());
-    const size_t got = file.readAt(index.blockOffset(block), bytes.data(), bytes.size());
+    size_t got = 0;
+    BlockReader reader(file, index);
+    const uint8_t* plain = reader.block(block, got);
+    const std::vector<uint8_t> bytes(plain, plain + (plain ? got : 0));  // outlives the children's reads
     const int16_t addDataSize = got >= 6 ? int16_t(ReadLE16(&bytes[4])) : -1;
     const int entrySize = index.recordSize;
     const int count = (addDataSize + entrySize) / entrySize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/paradox/BlockCipher.h"
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/HeaderLayout.h"
@@ -74,6 +75,8 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
     h[kSortOrder] = layout.sortOrder;
     h[kIndexLink] = layout.link;
 
+    // A kept header keeps its key: the blocks of an encrypted index stay enciphered.
+    const BlockCipher cipher(kept ? CipherKeyOf(h.data(), h.size()) : 0);
     FileWriter out;
     if (!out.create(path)) return false;
     bool ok = out.write(h.data(), h.size());
@@ -95,6 +98,7 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
                 WriteRecordInt(at + layout.keyLength + 2, 2, int64_t(uint16_t(e.count)));
                 WriteRecordInt(at + layout.keyLength + 4, 2, 0);
             }
+            if (cipher.active()) cipher.encipher(block.data(), block.size(), uint32_t(number));
             ok = ok && out.write(block.data(), block.size());
         }
     }

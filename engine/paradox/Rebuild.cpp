@@ -206,7 +206,7 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     }
     Findings findings;
     const auto header = ReadHeader(*file, findings, "");
-    if (!header || !header->isTable() || header->encrypted()) return RebuildOutcome::NotRebuildable;
+    if (!header || !header->isTable()) return RebuildOutcome::NotRebuildable;
     const std::vector<uint8_t> raw = ReadRawHeader(*file, *header);
     if (raw.empty()) return RebuildOutcome::ReadError;
     const Family family = FindFamily(tablePath);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/paradox/BlockChain.h"
+#include "engine/paradox/BlockReader.h"
 #include "engine/paradox/Bytes.h"
 
 namespace engine::paradox {
@@ -19,12 +20,12 @@ std::string Num(uint64_t n) { return std::to_string(n); }
 class BlockSalvager {
 public:
     BlockSalvager(FileReader& file, const TableHeader& header, const std::function<void(const uint8_t*)>& take)
-        : file_(file), header_(header), take_(take), block_(header.blockSize()) {}
+        : blocks_(file, header), header_(header), take_(take) {}
 
     // False when not even one record of the block lies inside the file.
     bool read(uint32_t number) {
-        got_ = file_.readAt(header_.blockOffset(number), block_.data(), block_.size());
-        return got_ >= 6 + size_t(header_.recordSize);
+        block_ = blocks_.block(number, got_);
+        return block_ && got_ >= 6 + size_t(header_.recordSize);
     }
     // Whole records the bytes read can hold.
     uint32_t slots() const { return uint32_t((got_ - 6) / header_.recordSize); }
@@ -38,7 +39,7 @@ public:
         return std::min(uint32_t((addDataSize + recordSize) / recordSize), slots());
     }
     uint32_t maxRecords() const { return (header_.blockSize() - 6) / header_.recordSize; }
-    bool allZero() const { return AllZero(block_.data(), got_); }
+    bool allZero() const { return AllZero(block_, got_); }
     // The slots up to the first empty one: the guess when no count can be trusted.
     uint32_t filledSlots() const {
         uint32_t records = 0;
@@ -52,20 +53,21 @@ public:
 private:
     const uint8_t* record(uint32_t i) const { return &block_[6 + size_t(i) * header_.recordSize]; }
 
-    FileReader& file_;
+    BlockReader blocks_;
     const TableHeader& header_;
     const std::function<void(const uint8_t*)>& take_;
-    std::vector<uint8_t> block_;
+    const uint8_t* block_ = nullptr;
     size_t got_ = 0;
 };
 
 // Blocks on the free list, followed as far as it stays sound.
 void MarkFreeBlocks(FileReader& file, const TableHeader& header, std::vector<uint8_t>& reached) {
-    uint8_t link[2];
+    BlockReader blocks(file, header);
     for (uint32_t number = header.firstFreeBlock; number != 0 && number < reached.size() && !reached[number];) {
         reached[number] = 1;
-        if (file.readAt(header.blockOffset(number), link, 2) < 2) return;
-        number = ReadLE16(link);
+        const auto next = blocks.next(number);
+        if (!next) return;
+        number = *next;
     }
 }
 

@@ -53,6 +53,7 @@ TableHeader Decode(const uint8_t* b, size_t got) {
         h.encryption2 = ReadLE32(b + kEncryption2);
         h.codePage = ReadLE16(b + kCodePage);
     }
+    h.cipherKey = CipherKeyOf(b, got);
     return h;
 }
 
@@ -94,6 +95,18 @@ bool Validate(const TableHeader& h, size_t got, uint64_t fileSize, Findings& fin
     return true;
 }
 
+std::string SortOrderNameAt(const std::vector<uint8_t>& bytes, size_t at) {
+    if (at >= bytes.size()) return {};
+    const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
+    return end == bytes.end() ? std::string() : std::string(bytes.begin() + long(at), end);
+}
+
+bool NamesSortOrder(const std::string& name, uint8_t sortOrder) {
+    unsigned sum = 0;
+    for (char c : name) sum += static_cast<unsigned char>(c);
+    return !name.empty() && (uint8_t(sum) == sortOrder || (sortOrder == 0 && name == "ascii"));
+}
+
 // Reads the sequential part after the field descriptors. Returns false when it
 // overruns the header.
 bool ReadNames(const std::vector<uint8_t>& bytes, size_t at, TableHeader& h) {
@@ -113,12 +126,18 @@ bool ReadNames(const std::vector<uint8_t>& bytes, size_t at, TableHeader& h) {
         field.name.assign(bytes.begin() + long(at), end);
         at = size_t(end - bytes.begin()) + 1;
     }
-    if (h.encrypted()) at += h.auxPasswords ? 256 : h.numFields;
     if (h.fileVersion < 0x05) return true;
-    at += 2u * h.numFields;  // field numbers
-    if (at >= bytes.size()) return true;
-    const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
-    if (end != bytes.end()) h.sortOrderName.assign(bytes.begin() + long(at), end);
+    // An encrypted table may keep one byte per field here (256 with auxiliary
+    // passwords); the tables of the original software we have seen keep none.
+    // The sort-order name, whose bytes add up to the sort-order byte, says
+    // which: the field numbers come before it.
+    std::vector<size_t> cryptInfo = {0};
+    if (h.encrypted()) cryptInfo.push_back(h.auxPasswords ? 256 : h.numFields);
+    for (size_t skip : cryptInfo) {
+        const std::string name = SortOrderNameAt(bytes, at + skip + 2u * h.numFields);
+        if (skip == 0 || NamesSortOrder(name, h.sortOrder)) h.sortOrderName = name;
+        if (NamesSortOrder(name, h.sortOrder)) break;
+    }
     return true;
 }
 
@@ -192,13 +211,7 @@ size_t TableHeader::descriptorsStart() const {
     return hasExtendedHeader() ? headerpos::kExtendedPartEnd : headerpos::kFixedPartEnd;
 }
 
-bool TableHeader::hasExtendedHeader() const {
-    return fileVersion >= 0x05 && fileType != kPrimaryIndex && fileType != kSecondaryY && fileType != kGroupY;
-}
-
-bool TableHeader::encrypted() const {
-    return hasExtendedHeader() ? encryption2 != 0 : encryption1 != 0;
-}
+bool TableHeader::hasExtendedHeader() const { return HasDataPart(fileVersion, fileType); }
 
 unsigned TableHeader::keyLength() const {
     unsigned length = 0;

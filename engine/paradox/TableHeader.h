@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/Finding.h"
 
 namespace engine::paradox {
-
-enum FileType : uint8_t {
-    kKeyedTable = 0, kPrimaryIndex = 1, kUnkeyedTable = 2, kSecondaryX = 3, kSecondaryY = 4,
-    kSecondaryXInc = 5, kGroupX = 6, kGroupY = 7, kGroupXInc = 8,
-};
 
 struct Field {
     uint8_t type = 0;
@@ -54,6 +50,7 @@ struct TableHeader {
     uint16_t firstFreeBlock = 0;
     uint8_t indexUpdateRequired = 0;
     uint32_t encryption2 = 0;
+    uint32_t cipherKey = 0;  // the one of the two that enciphers the blocks; 0: plain
     uint16_t codePage = 0;
     std::vector<Field> fields;
     std::string tableName;
@@ -65,7 +62,7 @@ struct TableHeader {
     bool isTable() const { return fileType == kKeyedTable || fileType == kUnkeyedTable; }
     bool hasExtendedHeader() const;
     size_t descriptorsStart() const;  // where the field descriptors begin
-    bool encrypted() const;
+    bool encrypted() const { return cipherKey != 0; }
     unsigned keyLength() const;
     uint64_t blockOffset(uint32_t block) const { return headerSize + uint64_t(block - 1) * blockSize(); }
 };

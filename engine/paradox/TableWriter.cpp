@@ -47,6 +47,7 @@ bool TableWriter::start(const std::string& path, unsigned blockSize) {
     if (recordSize_ + 6 > blockSize) return false;
     perBlock_ = (blockSize - 6) / recordSize_;
     block_.assign(blockSize, 0);
+    cipher_ = BlockCipher(CipherKeyOf(header_.data(), header_.size()));
     inBlock_ = 0;
     blocks_ = 0;
     records_ = 0;
@@ -74,7 +75,14 @@ bool TableWriter::flushBlock(bool last) {
     WriteLE16(&block_[0], last ? 0 : uint16_t(blocks_ + 1));
     WriteLE16(&block_[2], uint16_t(blocks_ - 1));
     WriteLE16(&block_[4], uint16_t(int16_t((int(inBlock_) - 1) * int(recordSize_))));
-    const bool written = file_.write(block_.data(), block_.size());
+    bool written;
+    if (cipher_.active()) {
+        enciphered_ = block_;
+        cipher_.encipher(enciphered_.data(), enciphered_.size(), blocks_);
+        written = file_.write(enciphered_.data(), enciphered_.size());
+    } else {
+        written = file_.write(block_.data(), block_.size());
+    }
     if (written && index_.keyLength)
         blockKeys_.push_back({uint16_t(blocks_), uint16_t(inBlock_),
                               std::vector<uint8_t>(&block_[6], &block_[6] + index_.keyLength)});

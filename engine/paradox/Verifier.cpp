@@ -133,11 +133,8 @@ VerifyOutcome VerifyTable(const std::string& tablePath, const ProgressSink& sink
     case OpenResult::Failed: return VerifyOutcome::ReadError;
     }
     const auto header = ReadHeader(file, findings, kHeader);
-    if (!header || !header->isTable() || header->encrypted()) {
-        if (header && !header->isTable())
-            findings.add(kLevelHopeless, kHeader, 0, 0, "o arquivo é um índice, não uma tabela");
-        else if (header)
-            findings.add(kLevelHopeless, kHeader, 0, 0, "tabela criptografada: não pode ser verificada sem a senha");
+    if (!header || !header->isTable()) {
+        if (header) findings.add(kLevelHopeless, kHeader, 0, 0, "o arquivo é um índice, não uma tabela");
         progress.finishFrom(Phase::Header);
         return VerifyOutcome::Done;
     }

@@ -59,7 +59,6 @@ std::vector<Record> RecordsIfAny(const std::string& table) {
 
 TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
     for (const std::string& fixture : enginetest::RealTables()) {
-        if (fixture.rfind("encrypt/", 0) == 0) continue;
         SCOPED_TRACE(fixture);
         ScratchFolder folder, out;
         folder.copyFamily(fixture);
@@ -79,13 +78,12 @@ TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
     }
 }
 
-TEST(Rebuild, EncryptedAndUndescribedTablesAreLeftAsTheyAre) {
+TEST(Rebuild, UndescribedTablesAreLeftAsTheyAre) {
     struct Case {
         const char* fixture;
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"encrypt/encrypted.db", nullptr},
         {"db/ORDERS.DB", [](Bytes& b) { b[0x00] += 1; }},              // record size
         {"db/ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x23], 12); }},   // key fields
         {"db/ORDERS.DB", [](Bytes& b) { b.resize(0x40); }},            // not even a header
@@ -95,7 +93,7 @@ TEST(Rebuild, EncryptedAndUndescribedTablesAreLeftAsTheyAre) {
         ScratchFolder folder, out;
         folder.copyFamily(c.fixture);
         const std::string table = folder.file(TableName(c.fixture));
-        if (c.damage) enginetest::Damage(table, c.damage);
+        enginetest::Damage(table, c.damage);
         const auto before = Snapshot(folder.path());
         EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::NotRebuildable);
         EXPECT_EQ(Snapshot(folder.path()), before);
@@ -252,7 +250,7 @@ std::vector<Record> EverythingRebuilt(const std::string& table, const Rebuilt& r
 // gives back exactly the records the table had: none lost, none invented.
 TEST(Rebuild, ADamagedBlockCountLosesAndInventsNothing) {
     for (const std::string& fixture : enginetest::RealTables()) {
-        if (fixture.rfind("encrypt/", 0) == 0) continue;
+        if (fixture.rfind("encrypt/", 0) == 0) continue;  // a byte changed in place lands elsewhere once deciphered
         engine::paradox::TableFacts facts;
         ASSERT_EQ(engine::paradox::ReadTableFacts(FixturePath(fixture), facts), engine::paradox::FactsResult::Ok);
         const int blocks = facts.header.usedBlocks;
