@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -32,15 +33,20 @@ const std::vector<std::string>& RealTables() {
 }
 
 ScratchFolder::ScratchFolder() {
+    // Test processes run side by side: each draws its own names, and a name
+    // another one holds (or is removing) is passed over.
     static std::atomic<int> counter{0};
+    static const unsigned process = std::random_device{}();
     const fs::path base = fs::temp_directory_path() / "mendora-engine-tests";
+    fs::create_directories(base);
     for (;;) {
-        const fs::path candidate = base / (std::to_string(std::rand()) + "-" + std::to_string(counter++));
-        fs::create_directories(base);
-        if (fs::create_directory(candidate)) {
+        const fs::path candidate = base / (std::to_string(process) + "-" + std::to_string(counter++));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
             path_ = candidate.string();
             return;
         }
+        if (error && error != std::errc::file_exists) throw fs::filesystem_error("scratch folder", candidate, error);
     }
 }
 
