@@ -52,8 +52,7 @@ Order KeyOrder::compare(const uint8_t* a, const uint8_t* b) const {
     return Order::Equal;
 }
 
-int KeyOrder::sortCompare(const uint8_t* a, const uint8_t* b) const {
-    if (rawBytes_) return CompareBytes(a, b, keyLength_);
+int KeyOrder::sortCompareFields(const uint8_t* a, const uint8_t* b) const {
     for (const Field& field : keyFields_) {
         const uint8_t* x = a + field.offset;
         const uint8_t* y = b + field.offset;

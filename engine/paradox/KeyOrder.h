@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/paradox/Bytes.h"
 #include "engine/paradox/TableHeader.h"
 
 namespace engine::paradox {
@@ -21,10 +22,13 @@ public:
     // compare() cannot judge, characters it cannot weigh (punctuation) sort
     // before those it can, as the language orders put them, by byte; raw
     // bytes break the remaining ties. 0 only for equal key bytes.
-    int sortCompare(const uint8_t* a, const uint8_t* b) const;
+    int sortCompare(const uint8_t* a, const uint8_t* b) const {
+        return rawBytes_ ? CompareBytes(a, b, keyLength_) : sortCompareFields(a, b);
+    }
     unsigned keyLength() const { return keyLength_; }
 
 private:
+    int sortCompareFields(const uint8_t* a, const uint8_t* b) const;
     Order compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
     int sortAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
 

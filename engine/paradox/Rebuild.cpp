@@ -138,10 +138,8 @@ public:
     explicit Classifier(const TableHeader& header)
         : values_(header), order_(header), keyed_(header.fileType == kKeyedTable) {}
 
-    bool isProblem(const uint8_t* record) {
-        const size_t before = findings_.total();
-        values_.check(record, 0, 0, findings_);
-        return findings_.total() != before || (keyed_ && AllZero(record, order_.keyLength()));
+    bool isProblem(const uint8_t* record) const {
+        return !values_.allAllowed(record, 1, 0) || (keyed_ && AllZero(record, order_.keyLength()));
     }
     const KeyOrder& order() const { return order_; }
     bool keyed() const { return keyed_; }
@@ -150,7 +148,6 @@ private:
     RecordValueCheck values_;
     KeyOrder order_;
     bool keyed_;
-    Findings findings_;
 };
 
 // Sends good records to the new table in key order, repeats of the previous
