@@ -89,12 +89,8 @@ private:
     // blank key sorts first, so only a key with none before it can be blank.
     bool keysAscend(const uint8_t* previous, const BlockVisit& block) const {
         if (!keyLength_) return true;
-        for (uint32_t i = 0; i < block.records; ++i) {
-            const uint8_t* record = block.data + size_t(i) * header_.recordSize;
-            if (previous ? order_.sortCompare(previous, record) >= 0 : AllZero(record, keyLength_)) return false;
-            previous = record;
-        }
-        return true;
+        if (!previous && AllZero(block.data, keyLength_)) return false;
+        return order_.ascending(previous, block.data, block.records, header_.recordSize);
     }
 
     // Leaves `previous` at the block's last record.
