@@ -54,7 +54,6 @@ Order KeyOrder::compare(const uint8_t* a, const uint8_t* b) const {
 
 uint64_t KeyOrder::head(const uint8_t* key) const {
     if (keyLength_ >= 8) return BigEndian64(key);
-    if (keyLength_ == 4) return uint64_t(BigEndian32(key)) << 32;
     uint64_t value = 0;
     for (unsigned i = 0; i < 8; ++i) value = value << 8 | (i < keyLength_ ? key[i] : 0);
     return value;
@@ -64,6 +63,15 @@ bool KeyOrder::ascending(const uint8_t* previous, const uint8_t* keys, uint32_t 
     if (!rawBytes_) {
         for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i)
             if (previous && sortCompareFields(previous, keys) >= 0) return false;
+        return true;
+    }
+    if (keyLength_ == 4) {  // Long, Date, short Alpha codes: one 32-bit word
+        uint32_t before = previous ? BigEndian32(previous) : 0;
+        for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
+            const uint32_t now = BigEndian32(keys);
+            if (previous && now <= before) return false;
+            before = now;
+        }
         return true;
     }
     // Keys of a sorted table differ mostly in their first eight bytes: one

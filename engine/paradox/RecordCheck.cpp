@@ -33,13 +33,13 @@ bool FieldAllowed(const Field& field, const uint8_t* records, uint32_t count, un
     case kDate:  // 1 to kLastDay, stored with the sign bit flipped
         for (uint32_t r = 0; r < count; ++r, v += stride) {
             const uint32_t raw = BigEndian32(v);
-            if (raw && raw - 0x80000001u >= uint32_t(kLastDay)) return false;
+            if (raw - 0x80000001u >= uint32_t(kLastDay) && raw) return false;
         }
         return true;
     case kTime:  // 0 to kMsPerDay - 1
         for (uint32_t r = 0; r < count; ++r, v += stride) {
             const uint32_t raw = BigEndian32(v);
-            if (raw && raw - 0x80000000u >= uint32_t(kMsPerDay)) return false;
+            if (raw - 0x80000000u >= uint32_t(kMsPerDay) && raw) return false;
         }
         return true;
     case kNumber:
@@ -47,8 +47,10 @@ bool FieldAllowed(const Field& field, const uint8_t* records, uint32_t count, un
     case kTimestamp:
         // An exponent of all ones shows in the first twelve bits: 0xFFF of a
         // stored positive, 0x000 of a stored negative (whose bytes are
-        // inverted), which blank also starts with.
+        // inverted), which blank also starts with. Only a first byte of 0xFF
+        // or 0x00 needs a closer look.
         for (uint32_t r = 0; r < count; ++r, v += stride) {
+            if (uint8_t(v[0] + 1) > 1) continue;
             const unsigned top = (unsigned(v[0]) << 8 | v[1]) >> 4;
             if (top == 0xFFF || (top == 0 && BigEndian64(v))) return false;
         }
