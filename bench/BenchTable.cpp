@@ -1,8 +1,11 @@
 #include "bench/BenchTable.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "base/PathPieces.h"
+#include "engine/Engine.h"
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FieldType.h"
 #include "engine/paradox/FileReader.h"
@@ -54,6 +57,20 @@ bool WriteBenchTable(const std::string& path, uint64_t records) {
 uint64_t FileSize(const std::string& path) {
     engine::paradox::FileReader file;
     return file.open(path) == engine::paradox::OpenResult::Ok ? file.size() : 0;
+}
+
+std::optional<BenchSetUp> SetUpBench(int argc, char** argv, const char* program) {
+    BenchSetUp setUp;
+    setUp.folder = argc > 1 ? argv[1] : engine::PrivateDir();
+    setUp.records = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000000;
+    setUp.table = base::JoinPath(setUp.folder, "BENCH.DB");
+    setUp.family = {setUp.table, base::JoinPath(setUp.folder, "BENCH.PX")};
+    if (!WriteBenchTable(setUp.table, setUp.records)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", program, setUp.table.c_str());
+        return std::nullopt;
+    }
+    setUp.tableBytes = FileSize(setUp.table);
+    return setUp;
 }
 
 }  // namespace bench

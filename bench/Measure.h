@@ -24,6 +24,10 @@ std::optional<Comparison> CompareMedians(const std::function<bool()>& baseline, 
 // The peak working set of this process so far, in MB.
 double PeakWorkingSetMb();
 
+// Writes what the system still holds of a file to the disk, so that the next
+// timed run does not pay for an earlier one's writing.
+void FlushToDisk(const std::string& path);
+
 // Prints the comparison, its ratio against `goal` and the peak working set;
 // true when the ratio meets the goal.
 bool Report(const std::string& what, uint64_t records, uint64_t tableBytes, const std::string& baselineName,

@@ -1,7 +1,6 @@
 // rebuild-bench [folder] [records]: the rebuild of the benchmark table
 // against a plain copy of its files, in the same process.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "base/PathPieces.h"
 #include "bench/BenchTable.h"
 #include "bench/Measure.h"
-#include "engine/Engine.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/Rebuild.h"
 
@@ -23,17 +21,14 @@ constexpr double kGoal = 2.5;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : engine::PrivateDir();
-    const uint64_t records = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000000;
-    const std::string table = base::JoinPath(folder, "BENCH.DB");
-    const std::vector<std::string> family = {table, base::JoinPath(folder, "BENCH.PX")};
-    const std::string copies = base::JoinPath(folder, "copy"), out = base::JoinPath(folder, "rebuild");
-    if (!bench::WriteBenchTable(table, records) || !engine::paradox::MakeFolder(copies) ||
-        !engine::paradox::MakeFolder(out)) {
-        std::fprintf(stderr, "rebuild-bench: cannot write %s\n", table.c_str());
+    const auto setUp = bench::SetUpBench(argc, argv, "rebuild-bench");
+    if (!setUp) return 2;
+    const std::vector<std::string>& family = setUp->family;
+    const std::string copies = base::JoinPath(setUp->folder, "copy"), out = base::JoinPath(setUp->folder, "rebuild");
+    if (!engine::paradox::MakeFolder(copies) || !engine::paradox::MakeFolder(out)) {
+        std::fprintf(stderr, "rebuild-bench: cannot write in %s\n", setUp->folder.c_str());
         return 2;
     }
-    const uint64_t tableBytes = bench::FileSize(table);
 
     const auto comparison = bench::CompareMedians(
         [&] {
@@ -46,14 +41,17 @@ int main(int argc, char** argv) {
             engine::paradox::RebuildCounts counts;
             const engine::paradox::RebuildTargets targets{base::JoinPath(out, "B.DB"), base::JoinPath(out, "K.DB"),
                                                           base::JoinPath(out, "P.DB"), base::JoinPath(out, "R.DB")};
-            return engine::paradox::RebuildTable(table, targets, nullptr, counts) ==
+            return engine::paradox::RebuildTable(setUp->table, targets, nullptr, counts) ==
                        engine::paradox::RebuildOutcome::Done &&
-                   counts.kept == records;
+                   counts.kept == setUp->records;
         },
         [&] {
+            // What either side wrote and what it replaced go; the rebuilt table
+            // stays, written out before the next pair.
             std::error_code ignored;
             for (const std::string& dir : {copies, out})
                 for (const auto& entry : fs::directory_iterator(dir, ignored)) fs::remove(entry.path(), ignored);
+            for (const std::string& file : family) bench::FlushToDisk(file);
         });
     std::error_code ignored;
     fs::remove_all(copies, ignored);
@@ -63,5 +61,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rebuild-bench: the rebuild failed or lost records\n");
         return 2;
     }
-    return bench::Report("rebuild", records, tableBytes, "copy", "rebuild", *comparison, kGoal) ? 0 : 1;
+    return bench::Report("rebuild", setUp->records, setUp->tableBytes, "copy", "rebuild", *comparison, kGoal) ? 0 : 1;
 }

@@ -1,14 +1,11 @@
 // verify-bench [folder] [records]: verification of the benchmark table
 // against a plain sequential read of its files, in the same process.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/PathPieces.h"
 #include "bench/BenchTable.h"
 #include "bench/Measure.h"
-#include "engine/Engine.h"
 #include "engine/TableUtility.h"
 #include "engine/paradox/FileReader.h"
 #include "engine/paradox/FileWriter.h"
@@ -37,29 +34,21 @@ bool ReadSequentially(const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : engine::PrivateDir();
-    const uint64_t records = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000000;
-    const std::string table = base::JoinPath(folder, "BENCH.DB");
-    const std::vector<std::string> family = {table, base::JoinPath(folder, "BENCH.PX")};
-    if (!bench::WriteBenchTable(table, records)) {
-        std::fprintf(stderr, "verify-bench: cannot write %s\n", table.c_str());
-        return 2;
-    }
-
-    const uint64_t tableBytes = bench::FileSize(table);
+    const auto setUp = bench::SetUpBench(argc, argv, "verify-bench");
+    if (!setUp) return 2;
     uint16_t session = 0;
     TUInit(&session);
-    const auto comparison = bench::CompareMedians([&] { return ReadSequentially(family); }, [&] {
+    const auto comparison = bench::CompareMedians([&] { return ReadSequentially(setUp->family); }, [&] {
         int32_t level = -1;
-        return TUVerifyTable(session, table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
+        return TUVerifyTable(session, setUp->table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
     });
     TUExit(session);
-    for (const std::string& file : family) engine::paradox::RemoveFile(file);
+    for (const std::string& file : setUp->family) engine::paradox::RemoveFile(file);
     if (!comparison) {
         std::fprintf(stderr, "verify-bench: the table did not verify at level 0\n");
         return 2;
     }
-    return bench::Report("verify", records, tableBytes, "sequential read", "verify", *comparison, kGoal)
+    return bench::Report("verify", setUp->records, setUp->tableBytes, "sequential read", "verify", *comparison, kGoal)
                ? 0
                : 1;
 }

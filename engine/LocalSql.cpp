@@ -95,7 +95,8 @@ uint16_t RunLocalSqlInFolder(const std::string& folder, const char* text, uint32
         if (ok && !filter->matches(record)) ok = rewrite.append(record);
     });
     file.reset();  // the family is about to be replaced
-    if (!ok || !rewrite.commit()) return Fail(kSqlNotWritten, StatusText(kSqlNotWritten));
+    if (!ok || rewrite.commit() != engine::paradox::FamilySwap::Result::Done)
+        return Fail(kSqlNotWritten, StatusText(kSqlNotWritten));
     *rowCount = matching;
     return kOk;
 }

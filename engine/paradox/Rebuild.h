@@ -21,9 +21,9 @@ struct RebuildCounts {
 
 enum class RebuildOutcome { Done, NotFound, InUse, ReadError, NotRebuildable, BackupFailed, WriteFailed };
 
-// Rebuilds a table from its own header: backs the family up, salvages every
-// readable record, writes the table, its .PX and its maintained secondary
-// indexes anew and puts them in place together. The side tables and the log
+// Rebuilds a table from its own header: salvages every readable record,
+// writes the table, its .PX and its maintained secondary indexes anew and puts
+// them in place together, the family as it was kept as the backup. The side tables and the log
 // are written only when they get a row. On any outcome but Done the family is
 // as it was and none of them is left. `progress` hears the percentage done.
 RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& targets,

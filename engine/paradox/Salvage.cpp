@@ -16,49 +16,45 @@ const char kLogCheck[] = "recuperação";
 
 std::string Num(uint64_t n) { return std::to_string(n); }
 
-// One block at a time, as the salvage reads it.
-class BlockSalvager {
-public:
-    BlockSalvager(FileReader& file, const TableHeader& header, const std::function<void(const uint8_t*)>& take)
-        : blocks_(file, header), header_(header), take_(take) {}
+uint32_t MaxRecords(const TableHeader& header) { return (header.blockSize() - 6) / header.recordSize; }
 
-    // False when not even one record of the block lies inside the file.
-    bool read(uint32_t number) {
-        block_ = blocks_.block(number, got_);
-        return block_ && got_ >= 6 + size_t(header_.recordSize);
-    }
-    // Whole records the bytes read can hold.
-    uint32_t slots() const { return uint32_t((got_ - 6) / header_.recordSize); }
-    // The block's own record count, when it is one the block can hold.
-    std::optional<uint32_t> count() const {
-        const int recordSize = header_.recordSize;
-        const int addDataSize = int16_t(ReadLE16(&block_[4]));
-        if (addDataSize < -recordSize || (addDataSize + recordSize) % recordSize != 0 ||
-            uint32_t((addDataSize + recordSize) / recordSize) > maxRecords())
-            return std::nullopt;
-        return std::min(uint32_t((addDataSize + recordSize) / recordSize), slots());
-    }
-    uint32_t maxRecords() const { return (header_.blockSize() - 6) / header_.recordSize; }
-    bool allZero() const { return AllZero(block_, got_); }
-    // The slots up to the first empty one: the guess when no count can be trusted.
-    uint32_t filledSlots() const {
-        uint32_t records = 0;
-        while (records < slots() && !AllZero(record(records), header_.recordSize)) ++records;
-        return records;
-    }
-    void hand(uint32_t records) const {
-        for (uint32_t i = 0; i < records; ++i) take_(record(i));
-    }
+// Whole records that `bytes` of a block hold.
+uint32_t Slots(const TableHeader& header, size_t bytes) {
+    return bytes < 6 ? 0 : uint32_t((bytes - 6) / header.recordSize);
+}
 
-private:
-    const uint8_t* record(uint32_t i) const { return &block_[6 + size_t(i) * header_.recordSize]; }
+// The block's own record count, when it is one the block can hold.
+std::optional<uint32_t> OwnCount(const TableHeader& header, const uint8_t* block, size_t bytes) {
+    const int recordSize = header.recordSize;
+    const int addDataSize = int16_t(ReadLE16(&block[4]));
+    if (addDataSize < -recordSize || (addDataSize + recordSize) % recordSize != 0 ||
+        uint32_t((addDataSize + recordSize) / recordSize) > MaxRecords(header))
+        return std::nullopt;
+    return std::min(uint32_t((addDataSize + recordSize) / recordSize), Slots(header, bytes));
+}
 
-    BlockReader blocks_;
-    const TableHeader& header_;
-    const std::function<void(const uint8_t*)>& take_;
-    const uint8_t* block_ = nullptr;
-    size_t got_ = 0;
-};
+// The slots up to the first empty one: the guess when no count can be trusted.
+uint32_t FilledSlots(const TableHeader& header, const uint8_t* block, size_t bytes) {
+    uint32_t records = 0;
+    while (records < Slots(header, bytes) && !AllZero(block + 6 + size_t(records) * header.recordSize, header.recordSize))
+        ++records;
+    return records;
+}
+
+// What the header's count leaves for the one chain block whose own count is
+// damaged: known only when the rest of the chain is counted whole. A block of
+// zeros reads as one record, and the chain's last block may be one.
+std::optional<uint32_t> CountLeftByHeader(FileReader& file, const TableHeader& header) {
+    Findings ignored;
+    const ChainSummary chain = WalkChain(file, header, ignored, "", kLevelIncomplete, nullptr);
+    if (!chain.complete || chain.cut || chain.uncounted.size() != 1) return std::nullopt;
+    size_t bytes = 0;
+    BlockReader blocks(file, header);
+    const uint8_t* tail = chain.blocks.size() > 1 ? blocks.block(chain.blocks.back(), bytes) : nullptr;
+    const uint64_t others = chain.records - (tail && AllZero(tail, bytes) ? 1 : 0);
+    if (header.numRecords < others || header.numRecords - others > MaxRecords(header)) return std::nullopt;
+    return uint32_t(header.numRecords - others);
+}
 
 // Blocks on the free list, followed as far as it stays sound.
 void MarkFreeBlocks(FileReader& file, const TableHeader& header, std::vector<uint8_t>& reached) {
@@ -71,70 +67,61 @@ void MarkFreeBlocks(FileReader& file, const TableHeader& header, std::vector<uin
     }
 }
 
-// What the header's count leaves for the one chain block whose own count is
-// damaged: known only when the rest of the chain was counted whole.
-std::optional<uint32_t> CountLeftByHeader(const ChainSummary& chain, const TableHeader& header, bool zeroTail,
-                                          uint32_t maxRecords) {
-    if (!chain.complete || chain.cut || chain.uncounted.size() != 1) return std::nullopt;
-    const uint64_t others = chain.records - (zeroTail ? 1 : 0);  // a block of zeros reads as one record
-    if (header.numRecords < others || header.numRecords - others > maxRecords) return std::nullopt;
-    return uint32_t(header.numRecords - others);
-}
-
 }  // namespace
 
 SalvageSummary SalvageRecords(FileReader& file, const TableHeader& header, Findings& log,
-                              const std::function<void(const uint8_t* record)>& take) {
+                              const std::function<void(const uint8_t* records, uint32_t count)>& take) {
     SalvageSummary summary;
-    Findings ignored;
-    const ChainSummary chain = WalkChain(file, header, ignored, "", kLevelIncomplete, nullptr);
-    summary.chainComplete = chain.complete;
-    BlockSalvager block(file, header, take);
-    // A block of zeros has no next block: only the chain's last can be one.
-    const bool zeroTail = chain.blocks.size() > 1 && block.read(chain.blocks.back()) && block.allZero();
-    const auto leftByHeader = CountLeftByHeader(chain, header, zeroTail, block.maxRecords());
-
     const uint32_t blocks = BlocksInFile(file, header);
     std::vector<uint8_t> reached(size_t(blocks) + 1);
-    for (size_t i = 0; i < chain.blocks.size(); ++i) {
-        const uint32_t number = chain.blocks[i];
-        if (number <= blocks) reached[number] = 1;
-        if (!block.read(number)) continue;
-        ++summary.blocksRead;
-        if (i > 0 && block.allZero()) {
-            log.add(kLevelNone, kLogCheck, number, 0, "bloco zerado, sem ligação ao anterior: nenhum registro");
+    Findings ignored;
+    ChainWalker chain(file, header, ignored, "", kLevelIncomplete);
+    std::vector<uint8_t> copy;  // of a block whose count needs another walk
+    while (auto step = chain.next()) {
+        if (step->number <= blocks) reached[step->number] = 1;
+        if (step->position > 0 && AllZero(step->block, step->bytes)) {
+            log.add(kLevelNone, kLogCheck, step->number, 0, "bloco zerado, sem ligação ao anterior: nenhum registro");
             continue;
         }
-        uint32_t records = 0;
-        if (const auto own = block.count()) {
-            records = *own;
-        } else if (leftByHeader && *leftByHeader <= block.slots()) {
-            records = *leftByHeader;
-            log.add(kLevelNone, kLogCheck, number, 0,
-                    "contagem do bloco inválida: " + Num(records) + " registros, os que o cabeçalho deixa para ele");
-        } else {
-            records = block.filledSlots();
-            log.add(kLevelNone, kLogCheck, number, 0,
-                    "contagem do bloco inválida e o cabeçalho não confere: " + Num(records) +
-                        " registros, até o primeiro vazio");
+        uint32_t records = step->records.value_or(0);
+        const uint8_t* block = step->block;
+        if (!step->records) {
+            copy.assign(step->block, step->block + step->bytes);  // the other walk reuses the reader
+            block = copy.data();
+            const auto left = CountLeftByHeader(file, header);
+            if (left && *left <= Slots(header, step->bytes)) {
+                records = *left;
+                log.add(kLevelNone, kLogCheck, step->number, 0,
+                        "contagem do bloco inválida: " + Num(records) + " registros, os que o cabeçalho deixa para ele");
+            } else {
+                records = FilledSlots(header, block, step->bytes);
+                log.add(kLevelNone, kLogCheck, step->number, 0,
+                        "contagem do bloco inválida e o cabeçalho não confere: " + Num(records) +
+                            " registros, até o primeiro vazio");
+            }
         }
-        block.hand(records);
+        if (records) take(block + 6, records);
         summary.fromChain += records;
     }
-    if (chain.complete && summary.fromChain >= header.numRecords && chain.blocks.size() >= header.usedBlocks)
+    summary.chainComplete = chain.summary().complete;
+    if (summary.chainComplete && summary.fromChain >= header.numRecords &&
+        chain.summary().blocks.size() >= header.usedBlocks)
         return summary;  // what lies outside the chain was deleted on purpose
 
     MarkFreeBlocks(file, header, reached);
+    BlockReader reader(file, header);
     for (uint32_t number = 1; number <= blocks; ++number) {
-        if (reached[number] || !block.read(number) || block.allZero()) continue;
-        ++summary.blocksRead;
-        const auto own = block.count();
-        const uint32_t records = own ? *own : block.filledSlots();
+        if (reached[number]) continue;
+        size_t bytes = 0;
+        const uint8_t* block = reader.block(number, bytes);
+        if (!block || Slots(header, bytes) == 0 || AllZero(block, bytes)) continue;
+        const auto own = OwnCount(header, block, bytes);
+        const uint32_t records = own ? *own : FilledSlots(header, block, bytes);
         if (records == 0) continue;
         log.add(kLevelNone, kLogCheck, number, 0,
                 "bloco fora da cadeia: " + Num(records) + " registros recuperados" +
                     (own ? "" : " (contagem inválida: até o primeiro vazio)"));
-        block.hand(records);
+        take(block + 6, records);
         summary.fromOrphans += records;
     }
     return summary;

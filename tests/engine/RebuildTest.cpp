@@ -314,8 +314,9 @@ TEST(Rebuild, AFailedWriteAnywhereLeavesTheFamilyUntouched) {
     enginetest::WriteBytes(table, bytes);
     const auto before = Snapshot(folder.path());
 
-    // Backup 22.5 KiB, new .DB 18 KiB, .PX 4 KiB, side tables 4 KiB each.
-    for (uint64_t budget : {0u, 100u, 2048u, 20000u, 22600u, 24000u, 30000u, 41000u, 45000u, 50000u, 52000u}) {
+    // New .DB 18 KiB, side tables 4 KiB each, .PX 4 KiB: 30 KiB written in all
+    // (the backup moves the old files, and writes nothing).
+    for (uint64_t budget : {0u, 100u, 2048u, 6000u, 12000u, 18000u, 20000u, 22600u, 24000u, 27000u, 30000u, 30700u}) {
         SCOPED_TRACE(budget);
         ScratchFolder out;
         engine::paradox::FileWriter::LimitWrites(budget);
@@ -330,6 +331,35 @@ TEST(Rebuild, AFailedWriteAnywhereLeavesTheFamilyUntouched) {
     ScratchFolder out;
     EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::Done);
     EXPECT_EQ(VerifyLevel(table), 0);
+}
+
+// The family as it was moves to the backup when both are on one volume; on
+// another volume it is copied there, and a copy that fails changes nothing.
+TEST(Rebuild, KeepsTheFamilyAsItWasOnAnotherVolumeToo) {
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no second file system to keep the backup on";
+    ScratchFolder folder;
+    folder.copyFamily("db/CUSTOMER.DB");  // .DB, .PX, .MB and a secondary index
+    const std::string table = folder.file("CUSTOMER.DB");
+    const auto before = Snapshot(folder.path());
+    const std::string elsewhere = "/dev/shm/mendora-backup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    fs::create_directories(elsewhere);
+    engine::paradox::RebuildCounts counts;
+    const engine::paradox::RebuildTargets targets{elsewhere + "/B.DB", elsewhere + "/K.DB", elsewhere + "/P.DB",
+                                                  elsewhere + "/R.DB"};
+    engine::paradox::FileWriter::LimitWrites(30000);  // less than the copy of the .MB
+    EXPECT_EQ(engine::paradox::RebuildTable(table, targets, nullptr, counts),
+              engine::paradox::RebuildOutcome::BackupFailed);
+    engine::paradox::FileWriter::LimitWrites(std::nullopt);
+    EXPECT_EQ(Snapshot(folder.path()), before);
+    EXPECT_TRUE(Snapshot(elsewhere).empty());
+
+    EXPECT_EQ(engine::paradox::RebuildTable(table, targets, nullptr, counts), engine::paradox::RebuildOutcome::Done);
+    for (const auto& [name, bytes] : before) {
+        const std::string kept = elsewhere + "/B" + name.substr(name.find('.'));
+        EXPECT_EQ(enginetest::ReadBytes(kept), bytes) << kept;
+    }
+    EXPECT_EQ(VerifyLevel(table), 0);
+    fs::remove_all(elsewhere);
 }
 
 TEST(Rebuild, ReportsProgressRisingToOneHundred) {

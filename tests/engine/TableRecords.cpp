@@ -87,7 +87,8 @@ void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& t
         make(i, record.data());
         ok = rewrite.append(record.data());
     }
-    if (!ok || !rewrite.commit()) throw std::runtime_error("cannot write " + tablePath);
+    if (!ok || rewrite.commit() != engine::paradox::FamilySwap::Result::Done)
+        throw std::runtime_error("cannot write " + tablePath);
 }
 
 }  // namespace enginetest
