@@ -28,7 +28,7 @@ void ShowError(const std::string& text) { rtl::ShowMessageBox(text, rtl::App().t
 
 }  // namespace
 
-bool TMainForm::VerifyTable(const std::function<bool()>& afterwards) {
+bool TMainForm::verifyTable(const std::function<bool()>& afterwards) {
     rtl::WaitCursor wait;
     ResetStatus();
     const std::string path = TableLocEdit->text();
@@ -41,12 +41,12 @@ bool TMainForm::VerifyTable(const std::function<bool()>& afterwards) {
 }
 
 void TMainForm::VerifyBtnClick() {
-    VerifyTable([] { return true; });
+    verifyTable([] { return true; });
 }
 
-void TMainForm::RebuildBtnClick() { RebuildTable(); }
+void TMainForm::RebuildBtnClick() { rebuildTable(); }
 
-bool TMainForm::RebuildTable() {
+bool TMainForm::rebuildTable() {
     rtl::WaitCursor wait;
     ResetStatus();
     const std::string path = TableLocEdit->text();
@@ -77,13 +77,13 @@ bool TMainForm::RebuildTable() {
 }
 
 bool TMainForm::BatchVerifyTable() {
-    return VerifyTable([this] { return BatchRebuildTable(); });
+    return verifyTable([this] { return BatchRebuildTable(); });
 }
 
 bool TMainForm::BatchRebuildTable() {
     // Paint the verification's text before the rebuild starts.
     rtl::App().processMessages();
-    return RebuildTable();
+    return rebuildTable();
 }
 
 }  // namespace app

@@ -17,12 +17,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string AlphaAt(const enginetest::Record& record, size_t at, size_t width) {
+std::string AlphaAt(const testsupport::Record& record, size_t at, size_t width) {
     return std::string(reinterpret_cast<const char*>(&record[at]), strnlen(reinterpret_cast<const char*>(&record[at]), width));
 }
 
 TEST(BlockCipher, ReadsTheTablesTheOriginalSoftwareEncrypted) {
-    const auto records = enginetest::ChainRecords(enginetest::FixturePath("encrypt/encrypted.db"));
+    const auto records = testsupport::ChainRecords(testsupport::FixturePath("encrypt/encrypted.db"));
     ASSERT_EQ(records.size(), 4u);
     const char* texts[] = {"Value 1", "Value 2", "Value 3", "Last one"};
     for (size_t i = 0; i < 4; ++i) {
@@ -30,13 +30,13 @@ TEST(BlockCipher, ReadsTheTablesTheOriginalSoftwareEncrypted) {
         EXPECT_EQ(AlphaAt(records[i], 4, 30), texts[i]);
     }
     // Level 3.5: the key sits in the old place of the header.
-    const auto level35 = enginetest::ChainRecords(enginetest::FixturePath("encrypt/encrypted35.db"));
+    const auto level35 = testsupport::ChainRecords(testsupport::FixturePath("encrypt/encrypted35.db"));
     ASSERT_EQ(level35.size(), 2u);
     EXPECT_EQ(AlphaAt(level35[1], 8, 30), "Test2");
     // No crypt information sits between the names and the field numbers.
     for (const auto& [table, order] : {std::pair{"encrypt/encrypted.db", "ascii"}, {"encrypt/encryptedmemo.db", "ANSII850"}}) {
         engine::paradox::TableFacts facts;
-        ASSERT_EQ(engine::paradox::ReadTableFacts(enginetest::FixturePath(table), facts), engine::paradox::FactsResult::Ok);
+        ASSERT_EQ(engine::paradox::ReadTableFacts(testsupport::FixturePath(table), facts), engine::paradox::FactsResult::Ok);
         EXPECT_EQ(facts.header.sortOrderName, order) << table;
     }
 }

@@ -20,12 +20,12 @@
 
 namespace {
 
-using enginetest::ChainRecords;
-using enginetest::FixturePath;
-using enginetest::InKeyOrder;
-using enginetest::Record;
-using enginetest::ScratchFolder;
-using enginetest::VerifyLevel;
+using testsupport::ChainRecords;
+using testsupport::FixturePath;
+using testsupport::InKeyOrder;
+using testsupport::Record;
+using testsupport::ScratchFolder;
+using testsupport::VerifyLevel;
 using engine::paradox::WriteLE16;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ std::string TableName(const std::string& fixture) { return fixture.substr(fixtur
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = enginetest::ReadBytes(entry.path().string());
+        files[entry.path().filename().string()] = testsupport::ReadBytes(entry.path().string());
     return files;
 }
 
@@ -58,12 +58,12 @@ std::vector<Record> RecordsIfAny(const std::string& table) {
 }
 
 TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
-    for (const std::string& fixture : enginetest::RealTables()) {
+    for (const std::string& fixture : testsupport::RealTables()) {
         SCOPED_TRACE(fixture);
         ScratchFolder folder, out;
         folder.copyFamily(fixture);
         const std::string table = folder.file(TableName(fixture));
-        const Bytes original = enginetest::ReadBytes(table);
+        const Bytes original = testsupport::ReadBytes(table);
         const std::vector<Record> expected = InKeyOrder(table, ChainRecords(table));
 
         const Rebuilt r = RebuildInto(table, out);
@@ -72,7 +72,7 @@ TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
         EXPECT_EQ(r.counts.kept, expected.size());
         EXPECT_EQ(r.counts.keyViolations + r.counts.problems, 0u);
         EXPECT_EQ(VerifyLevel(table), 0);
-        EXPECT_EQ(enginetest::ReadBytes(r.targets.backup), original);
+        EXPECT_EQ(testsupport::ReadBytes(r.targets.backup), original);
         for (const auto& [name, bytes] : Snapshot(folder.path()))
             EXPECT_EQ(name.find('~'), std::string::npos) << "left behind: " << name;
     }
@@ -93,7 +93,7 @@ TEST(Rebuild, UndescribedTablesAreLeftAsTheyAre) {
         ScratchFolder folder, out;
         folder.copyFamily(c.fixture);
         const std::string table = folder.file(TableName(c.fixture));
-        enginetest::Damage(table, c.damage);
+        testsupport::Damage(table, c.damage);
         const auto before = Snapshot(folder.path());
         EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::NotRebuildable);
         EXPECT_EQ(Snapshot(folder.path()), before);
@@ -129,7 +129,7 @@ TEST_P(DamagedRebuild, AccountsForEveryReadableRecordAndVerifiesClean) {
     const Damage& d = GetParam();
     ScratchFolder folder, out;
     folder.copyFamily(d.fixture);
-    enginetest::Damage(folder.file(d.file), d.apply);
+    testsupport::Damage(folder.file(d.file), d.apply);
     const std::string table = folder.file(TableName(d.fixture));
     ASSERT_NE(VerifyLevel(table), 0) << "the damage must show before the rebuild";
 
@@ -249,7 +249,7 @@ std::vector<Record> EverythingRebuilt(const std::string& table, const Rebuilt& r
 // Whichever block's record count is damaged, in every real table, the rebuild
 // gives back exactly the records the table had: none lost, none invented.
 TEST(Rebuild, ADamagedBlockCountLosesAndInventsNothing) {
-    for (const std::string& fixture : enginetest::RealTables()) {
+    for (const std::string& fixture : testsupport::RealTables()) {
         if (fixture.rfind("encrypt/", 0) == 0) continue;  // a byte changed in place lands elsewhere once deciphered
         engine::paradox::TableFacts facts;
         ASSERT_EQ(engine::paradox::ReadTableFacts(FixturePath(fixture), facts), engine::paradox::FactsResult::Ok);
@@ -262,7 +262,7 @@ TEST(Rebuild, ADamagedBlockCountLosesAndInventsNothing) {
             const std::string table = folder.file(TableName(fixture));
             std::vector<Record> expected = ChainRecords(table);
             std::sort(expected.begin(), expected.end());
-            enginetest::Damage(table, [&](Bytes& b) { BreakCount(b, block); });
+            testsupport::Damage(table, [&](Bytes& b) { BreakCount(b, block); });
             const Rebuilt r = RebuildInto(table, out);
             ASSERT_EQ(r.outcome, engine::paradox::RebuildOutcome::Done);
             EXPECT_TRUE(EverythingRebuilt(table, r) == expected);
@@ -284,7 +284,7 @@ TEST(Rebuild, TheLogSaysHowEachDamagedBlockWasRead) {
     ASSERT_EQ(RebuildInto(table, cleanOut).outcome, engine::paradox::RebuildOutcome::Done);
     EXPECT_FALSE(fs::exists(cleanOut.file("Rebuild.DB")));
 
-    enginetest::Damage(table, [](Bytes& b) {
+    testsupport::Damage(table, [](Bytes& b) {
         BreakCount(b, 2);
         BreakCount(b, 5);  // two damaged counts: the header's count covers both
     });
@@ -307,11 +307,11 @@ TEST(Rebuild, AFailedWriteAnywhereLeavesTheFamilyUntouched) {
     ScratchFolder folder;
     folder.copyFamily("db/ORDERS.DB");
     const std::string table = folder.file("ORDERS.DB");
-    Bytes bytes = enginetest::ReadBytes(table);
+    Bytes bytes = testsupport::ReadBytes(table);
     std::copy_n(&bytes[RecordAt(1, 1)], 5, &bytes[RecordAt(1, 2)]);  // a key violation
     std::fill_n(&bytes[RecordAt(2, 4)], 5, 0);                       // a problem record
     bytes[0x14] = 1;
-    enginetest::WriteBytes(table, bytes);
+    testsupport::WriteBytes(table, bytes);
     const auto before = Snapshot(folder.path());
 
     // New .DB 18 KiB, side tables 4 KiB each, .PX 4 KiB: 30 KiB written in all
@@ -356,7 +356,7 @@ TEST(Rebuild, KeepsTheFamilyAsItWasOnAnotherVolumeToo) {
     EXPECT_EQ(engine::paradox::RebuildTable(table, targets, nullptr, counts), engine::paradox::RebuildOutcome::Done);
     for (const auto& [name, bytes] : before) {
         const std::string kept = elsewhere + "/B" + name.substr(name.find('.'));
-        EXPECT_EQ(enginetest::ReadBytes(kept), bytes) << kept;
+        EXPECT_EQ(testsupport::ReadBytes(kept), bytes) << kept;
     }
     EXPECT_EQ(VerifyLevel(table), 0);
     fs::remove_all(elsewhere);

@@ -77,10 +77,10 @@ class RecordValue : public testing::TestWithParam<Value> {};
 
 TEST_P(RecordValue, IsJudgedByItsType) {
     const Value& v = GetParam();
-    enginetest::ScratchFolder folder, out;
+    testsupport::ScratchFolder folder, out;
     const std::string table = folder.file("VALORES.DB");
     // Blank values around it: blank is allowed for every type.
-    enginetest::WriteTable(table, Columns(), 1, 3, [&](size_t i, uint8_t* record) {
+    testsupport::WriteTable(table, Columns(), 1, 3, [&](size_t i, uint8_t* record) {
         WriteRecordInt(record + kAtId, 4, int64_t(i + 1));
         if (i == 1) std::copy(v.bytes.begin(), v.bytes.end(), record + v.at);
     });

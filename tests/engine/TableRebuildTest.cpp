@@ -18,13 +18,11 @@
 
 namespace {
 
-using enginetest::FixturePath;
-using enginetest::ScratchFolder;
+using testsupport::FixturePath;
+using testsupport::ScratchFolder;
 using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
 namespace rd = engine::rebuilddesc;
-
-using enginetest::SetEnv;
 
 // A description prepared as the application prepares it: counts from the
 // count call, arrays allocated for them.
@@ -64,10 +62,9 @@ private:
 class TableRebuild : public testing::Test {
 protected:
     void SetUp() override {
-        enginetest::WriteBytes(folder_.file("aliases.ini"), {});
+        testsupport::WriteBytes(folder_.file("aliases.ini"), {});
         const std::string config = "[Engine]\nPrivateDir=" + privateDir_.path() + "\n";
-        enginetest::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        SetEnv("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
         ASSERT_EQ(TUInit(&session_), 0);
     }
@@ -143,10 +140,10 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     ScratchFolder first, second;
     first.copyFamily("db/ORDERS.DB");
     second.copyFamily("db/ORDERS.DB");
-    std::vector<uint8_t> bytes = enginetest::ReadBytes(second.file("ORDERS.DB"));
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(second.file("ORDERS.DB"));
     std::copy_n(&bytes[0x800 + 6], 5, &bytes[0x800 + 6 + 71]);  // a repeated key
     engine::paradox::WriteLE16(&bytes[0x800 + 0x800 + 4], 0x7FFF);  // block 2's record count
-    enginetest::WriteBytes(second.file("ORDERS.DB"), bytes);
+    testsupport::WriteBytes(second.file("ORDERS.DB"), bytes);
 
     uint8_t buffer[engine::kProgressRecordSize];
     ASSERT_EQ(engine::RegisterCallback(23, 0, sizeof buffer, buffer, RecordRebuildProgress), engine::kOk);
@@ -164,16 +161,16 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     ASSERT_EQ(rebuild(second.file("ORDERS.DB"), d2), 0);
 
     const std::string places = privateDir_.file("Reconstrucoes");
-    EXPECT_EQ(enginetest::ReadBytes(places + "/ORDERS-1/Backup.Db"),
-              enginetest::ReadBytes(FixturePath("db/ORDERS.DB")));
-    EXPECT_EQ(enginetest::ReadBytes(places + "/ORDERS-2/Backup.Db"), bytes);
+    EXPECT_EQ(testsupport::ReadBytes(places + "/ORDERS-1/Backup.Db"),
+              testsupport::ReadBytes(FixturePath("db/ORDERS.DB")));
+    EXPECT_EQ(testsupport::ReadBytes(places + "/ORDERS-2/Backup.Db"), bytes);
     EXPECT_TRUE(fs::exists(places + "/ORDERS-2/Backup.PX"));
     EXPECT_FALSE(fs::exists(places + "/ORDERS-1/KEYVIOL.DB"));
-    EXPECT_EQ(enginetest::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
+    EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
     // The description's error table is the log, written where there is something to say.
     EXPECT_FALSE(fs::exists(places + "/ORDERS-1/Rebuild.DB"));
-    EXPECT_EQ(enginetest::ChainRecords(places + "/ORDERS-2/Rebuild.DB").size(), 1u);
-    EXPECT_EQ(enginetest::VerifyLevel(second.file("ORDERS.DB")), 0);
+    EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/Rebuild.DB").size(), 1u);
+    EXPECT_EQ(testsupport::VerifyLevel(second.file("ORDERS.DB")), 0);
 }
 
 TEST_F(TableRebuild, RefusesWhatItCannotRebuildAndTouchesNothing) {
@@ -196,12 +193,12 @@ TEST_F(TableRebuild, RefusesWhatItCannotRebuildAndTouchesNothing) {
                              d.data()),
               engine::kInvalidParameter);
 
-    std::vector<uint8_t> broken = enginetest::ReadBytes(orders);
+    std::vector<uint8_t> broken = testsupport::ReadBytes(orders);
     broken[0x00] += 1;  // record size: the description cannot be trusted
-    enginetest::WriteBytes(orders, broken);
+    testsupport::WriteBytes(orders, broken);
     EXPECT_EQ(rebuild(orders, d), engine::kCannotRebuild);
-    EXPECT_EQ(enginetest::ReadBytes(orders), broken);
-    EXPECT_EQ(enginetest::ReadBytes(tables.file("ORDERS.PX")), enginetest::ReadBytes(FixturePath("db/ORDERS.PX")));
+    EXPECT_EQ(testsupport::ReadBytes(orders), broken);
+    EXPECT_EQ(testsupport::ReadBytes(tables.file("ORDERS.PX")), testsupport::ReadBytes(FixturePath("db/ORDERS.PX")));
 }
 
 }  // namespace

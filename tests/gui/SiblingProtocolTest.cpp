@@ -2,15 +2,13 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
-using guitest::Program;
+using testsupport::Program;
 
 const std::string kFolder = "C:\\orventa";
 const std::string kMarker = kFolder + "\\Sarvo.Fec";
@@ -18,17 +16,6 @@ const std::string kExecutable = kFolder + "\\Sarvo.exe";
 const std::string kStartLog = kFolder + "\\started.log";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // Lays out c:\orventa as a case needs it: present or not, with the
 // synchroniser's executable or without.
@@ -38,7 +25,7 @@ void PrepareFolder(bool exists, bool withExecutable) {
     if (!exists) return;
     ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
     if (withExecutable) {
-        ASSERT_TRUE(CopyFileA(guitest::WindowsPath(FAKE_SIBLING_EXE).c_str(), kExecutable.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(testsupport::WindowsPath(FAKE_SIBLING_EXE).c_str(), kExecutable.c_str(), FALSE));
     }
 }
 
@@ -50,7 +37,7 @@ public:
     }
     bool shown() const { return window_ != nullptr; }
     void close() {
-        guitest::Close(window_);
+        testsupport::Close(window_);
         program_.waitForExit();
     }
 
@@ -67,13 +54,13 @@ public:
     // Waits until the activation handler has run (the marker question is
     // answered on the window's first activation).
     bool activated() const {
-        return guitest::WaitUntil([&] { return GetForegroundWindow() == window_; }, 5000);
+        return testsupport::WaitUntil([&] { return GetForegroundWindow() == window_; }, 5000);
     }
     void closeWith(bool exitButton) {
         if (exitButton) {
-            guitest::Click(guitest::FindByName(window_, "ExitBtn"));
+            testsupport::Click(testsupport::FindByName(window_, "ExitBtn"));
         } else {
-            guitest::Close(window_);
+            testsupport::Close(window_);
         }
         ASSERT_TRUE(program_.waitForExit());
         EXPECT_EQ(program_.exitCode(), 0u);
@@ -86,7 +73,7 @@ private:
 
 // The synchroniser is started asynchronously: give it time to write its log.
 bool SiblingWasStarted() {
-    return guitest::WaitUntil([] { return Exists(kStartLog); }, 3000);
+    return testsupport::WaitUntil([] { return Exists(kStartLog); }, 3000);
 }
 
 class SiblingProtocol : public ::testing::TestWithParam<bool> {
@@ -107,19 +94,19 @@ TEST_F(SiblingProtocol, WithoutTheSynchroniserNoMarkerAndNothingStarted) {
 TEST_P(SiblingProtocol, MarkerAtActivationAndRestartAtCloseWhetherByExitButtonOrCloseBox) {
     const bool exitButton = GetParam();
     PrepareFolder(true, true);
-    WriteAll(kMarker, "an older, longer request left by somebody else\r\nsecond line\r\n");
+    testsupport::WriteText(kMarker, "an older, longer request left by somebody else\r\nsecond line\r\n");
     SiblingWindow sibling;
     ASSERT_TRUE(sibling.shown());
     Mendora mendora;
     ASSERT_NE(mendora.window(), nullptr);
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(guitest::WaitUntil([] { return ReadAll(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
-        << "marker holds: " << ReadAll(kMarker);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
+        << "marker holds: " << testsupport::ReadText(kMarker);
     EXPECT_FALSE(Exists(kStartLog));  // nothing is started before the close
 
     mendora.closeWith(exitButton);
     ASSERT_TRUE(SiblingWasStarted());
-    EXPECT_EQ(ReadAll(kStartLog), "started in=c:\\orventa show=1\r\n");
+    EXPECT_EQ(testsupport::ReadText(kStartLog), "started in=c:\\orventa show=1\r\n");
     EXPECT_TRUE(Exists(kMarker));  // the marker is never deleted by us
     sibling.close();
 }
@@ -132,7 +119,7 @@ TEST_F(SiblingProtocol, SynchroniserRunningButItsExecutableMissing) {
     SiblingWindow sibling;
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(guitest::WaitUntil([] { return ReadAll(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
     mendora.closeWith(false);
     EXPECT_FALSE(SiblingWasStarted());
     sibling.close();
@@ -143,15 +130,15 @@ TEST_F(SiblingProtocol, OnlyTheLastActivationDecidesTheRestart) {
     auto sibling = std::make_unique<SiblingWindow>();
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    ASSERT_TRUE(guitest::WaitUntil([] { return Exists(kMarker); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Exists(kMarker); }, 3000));
     sibling->close();
     DeleteFileA(kMarker.c_str());
 
     // Minimised and restored: the window is activated again.
     PostMessageA(mendora.window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return IsIconic(mendora.window()); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsIconic(mendora.window()); }, 3000));
     PostMessageA(mendora.window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsIconic(mendora.window()); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsIconic(mendora.window()); }, 3000));
     ASSERT_TRUE(mendora.activated());
 
     mendora.closeWith(false);
@@ -165,14 +152,14 @@ TEST_F(SiblingProtocol, MarkerThatCannotBeWrittenGoesToExceptionHandlingOnce) {
     Mendora mendora;
     const HWND box = mendora.program().waitForDialog();
     ASSERT_NE(box, nullptr) << "no message box for the failed marker";
-    EXPECT_EQ(guitest::Text(box), "Mendora");
-    EXPECT_NE(guitest::FindByText(box, "Invalid filename."), nullptr);
+    EXPECT_EQ(testsupport::Text(box), "Mendora");
+    EXPECT_NE(testsupport::FindByText(box, "Invalid filename."), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 3000));
 
     // Closing the box reactivates the window; the same failure is not shown again.
     Sleep(1500);
-    EXPECT_EQ(guitest::FindTopLevel(mendora.program().pid(), "#32770"), nullptr);
+    EXPECT_EQ(testsupport::FindTopLevel(mendora.program().pid(), "#32770"), nullptr);
     mendora.closeWith(true);
     EXPECT_FALSE(Exists(kFolder));
     sibling.close();
