@@ -153,9 +153,13 @@ uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driv
         if (folder.empty()) folder = FreshRebuildFolder(tablePath);
         return base::JoinPath(folder, name);
     };
-    const engine::paradox::RebuildTargets targets{place(backupName), place(keyViolationName), place(problemName)};
-    for (const std::string* target : {&targets.backup, &targets.keyViolations, &targets.problems})
-        if (InFamily(*target, tablePath) || base::FolderOf(*target).empty()) return engine::kInvalidParameter;
+    // The description's error table is the rebuild's log.
+    const std::string logName = engine::rebuilddesc::ErrorTableOf(static_cast<const uint8_t*>(description));
+    const engine::paradox::RebuildTargets targets{place(backupName), place(keyViolationName), place(problemName),
+                                                  logName.empty() ? std::string() : place(logName.c_str())};
+    for (const std::string* target : {&targets.backup, &targets.keyViolations, &targets.problems, &targets.log})
+        if (!target->empty() && (InFamily(*target, tablePath) || base::FolderOf(*target).empty()))
+            return engine::kInvalidParameter;
 
     engine::paradox::RebuildCounts counts;
     const auto outcome = engine::paradox::RebuildTable(tablePath, targets, [](unsigned percent) {

@@ -65,6 +65,19 @@ bool FileReader::fill(uint64_t offset) {
     return true;
 }
 
+size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+    size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 std::vector<std::string> ListFolder(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
@@ -110,6 +123,12 @@ bool FileReader::fill(uint64_t offset) {
     return true;
 }
 
+size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
+    FILE* f = static_cast<FILE*>(handle_);
+    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return 0;
+    return std::fread(out, 1, count, f);
+}
+
 std::vector<std::string> ListFolder(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -129,6 +148,9 @@ size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
     if (!handle_ || offset >= size_) return 0;
     count = size_t(std::min<uint64_t>(count, size_ - offset));
     auto* dst = static_cast<uint8_t*>(out);
+    // A read as large as the window goes straight where it is wanted.
+    if (count >= kWindowSize && (offset < windowOffset_ || offset >= windowOffset_ + windowLength_))
+        return readDirect(offset, dst, count);
     size_t done = 0;
     while (done < count) {
         const uint64_t at = offset + done;

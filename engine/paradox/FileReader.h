@@ -32,6 +32,7 @@ public:
 
 private:
     bool fill(uint64_t offset);
+    size_t readDirect(uint64_t offset, uint8_t* out, size_t count);
 
     void* handle_ = nullptr;
     uint64_t size_ = 0;

@@ -142,6 +142,7 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     second.copyFamily("db/ORDERS.DB");
     std::vector<uint8_t> bytes = testsupport::ReadBytes(second.file("ORDERS.DB"));
     std::copy_n(&bytes[0x800 + 6], 5, &bytes[0x800 + 6 + 71]);  // a repeated key
+    engine::paradox::WriteLE16(&bytes[0x800 + 0x800 + 4], 0x7FFF);  // block 2's record count
     testsupport::WriteBytes(second.file("ORDERS.DB"), bytes);
 
     uint8_t buffer[engine::kProgressRecordSize];
@@ -166,6 +167,9 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     EXPECT_TRUE(fs::exists(places + "/ORDERS-2/Backup.PX"));
     EXPECT_FALSE(fs::exists(places + "/ORDERS-1/KEYVIOL.DB"));
     EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
+    // The description's error table is the log, written where there is something to say.
+    EXPECT_FALSE(fs::exists(places + "/ORDERS-1/Rebuild.DB"));
+    EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/Rebuild.DB").size(), 1u);
     EXPECT_EQ(testsupport::VerifyLevel(second.file("ORDERS.DB")), 0);
 }
 

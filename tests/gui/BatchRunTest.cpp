@@ -8,9 +8,11 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BatchLog.h"
 #include "TestFolders.h"
+#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
@@ -46,6 +48,19 @@ void WriteAliases(const std::string& text) {
 std::string Alias(const std::string& name, const std::string& path) {
     return "[Alias " + name + "]\r\nPath=" + path + "\r\nType=STANDARD\r\n";
 }
+
+// A table whose header cannot be trusted (its record size is one off): it
+// verifies at level 3 and cannot be rebuilt.
+void CopyUndescribedTable(const std::string& folder) {
+    testsupport::CopyTableFamily("db", "ORDERS", folder);
+    const std::string path = folder + "\\ORDERS.DB";
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
+    bytes[0] += 1;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void CopyHealthyTable(const std::string& folder) { testsupport::CopyTableFamily("db", "AREACODE", folder); }
 
 class BatchRun : public ::testing::Test {
 protected:
@@ -86,7 +101,7 @@ protected:
 TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     testsupport::CopyTableFamily("geog", "County", kVenda, kLongName);
-    testsupport::CopyTableFamily("encrypt", "encrypted", kVenda);  // cannot be rebuilt without its password
+    CopyUndescribedTable(kVenda);
     testsupport::CopyTableFamily("db", "CUSTOMER", kVenda);
     // Another program writes to this one: it cannot even be verified.
     const HANDLE writer = CreateFileA((kVenda + "\\CUSTOMER.DB").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -102,7 +117,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     ASSERT_TRUE(ended) << text("Memo1");
 
     EXPECT_EQ(text("Memo1"), kLogHead + "CUSTOMER.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
-                                        "encrypted.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                        "ORDERS.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
                                         "=>Nenhuma tabela encontrada!\r\n"
                                         "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
@@ -110,7 +125,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     const std::string venta = Padded("ORVENTA", 30);
     EXPECT_EQ(testsupport::ReadText(kReport),
               kReportHead + venta + Padded("AREACODE.DB", 30) + "Ok   \r\n" + venta + kLongName + ".DB" + "Ok   \r\n" +
-                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("encrypted.db", 30) + "Not Ok\r\n");
+                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("ORDERS.DB", 30) + "Not Ok\r\n");
     // The 11-character name under ORVENTA gives a row of 65 characters.
     EXPECT_EQ((venta + Padded("AREACODE.DB", 30) + "Ok   ").size(), 65u);
 
@@ -123,7 +138,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     EXPECT_EQ(SendMessageA(control("TableCombo"), CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETRANGE, FALSE, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(text("lbl1"), "Tabela encrypted.db...");
+    EXPECT_EQ(text("lbl1"), "Tabela ORDERS.DB...");
     // The selection is the user's again.
     EXPECT_TRUE(testsupport::Enabled(alias));
     EXPECT_TRUE(testsupport::Enabled(control("ByDirectBtn")));
@@ -241,8 +256,7 @@ TEST_F(LongBatchRun, ClosingTheWindowEndsTheProgramWithoutAReport) {
 
 struct UnattendedCase {
     const char* name;
-    const char* fixtureFolder;
-    const char* table;
+    void (*copyTable)(const std::string& folder);
     bool reportLocked;
     DWORD exitCode;
     bool reportWritten;
@@ -254,7 +268,7 @@ class UnattendedRun : public BatchRun, public ::testing::WithParamInterface<Unat
 
 TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
     const UnattendedCase& c = GetParam();
-    testsupport::CopyTableFamily(c.fixtureFolder, c.table, kVenda);
+    c.copyTable(kVenda);
     WriteAliases(Alias("ORVENTA", kVenda));
     if (c.reportLocked) {
         std::ofstream(kReport, std::ios::binary) << "kept\r\n";
@@ -272,9 +286,9 @@ TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedRun,
-                         ::testing::Values(UnattendedCase{"EveryTableOk", "db", "AREACODE", false, 0, true},
-                                           UnattendedCase{"ATableNotOk", "encrypt", "encrypted", false, 1, true},
-                                           UnattendedCase{"NoRun", "db", "AREACODE", true, 2, false}),
+                         ::testing::Values(UnattendedCase{"EveryTableOk", CopyHealthyTable, false, 0, true},
+                                           UnattendedCase{"ATableNotOk", CopyUndescribedTable, false, 1, true},
+                                           UnattendedCase{"NoRun", CopyHealthyTable, true, 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
