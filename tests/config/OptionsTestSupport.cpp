@@ -28,7 +28,7 @@ void ChangeEveryOption(faultra::TFaultraModuleOptions& o) {
     o.SetMailSubjectLine("Erro no Mendora");
     o.SetMailDelivery(3);
     o.SetReportItems(0x0000A5A5A5A5A5A5ull);
-    o.SetLogLocation("C:\\Registos");
+    o.SetLogLocation("C:\\Registros");
     o.SetWebDelivery(2);
     o.SetWebAddress("https://127.0.0.1/bugs");
     o.SetWebLogin("web-user");
