@@ -4,7 +4,7 @@
 
 #include "sqlclient/SqlConnection.h"
 #include "sqlclient/SqlError.h"
-#include "tests/sql/TestServers.h"
+#include "tests/sqlclient/TestServers.h"
 
 using namespace sqlclient;
 

@@ -4,7 +4,7 @@
 #include "sqlclient/SqlError.h"
 #include "sqlclient/SqlStatement.h"
 #include "sqlclient/SqlTransaction.h"
-#include "tests/sql/TestServers.h"
+#include "tests/sqlclient/TestServers.h"
 
 using namespace sqlclient;
 

@@ -1,4 +1,4 @@
-#include "tests/sql/TestServers.h"
+#include "tests/sqlclient/TestServers.h"
 
 #include <fstream>
 #include <stdexcept>
