@@ -55,7 +55,7 @@ std::string BlankKeyCondition(const std::string& key) {
 
 void TMainForm::PurgeBlankKeyRows(const std::string& tableName) {
     const std::string table = WithoutExtension(tableName);
-    TSQLQuery& keys = DM1->SQLQuery1;
+    SqlServerQuery& keys = DM1->SQLQuery1;
     keys.Close();
     keys.SQL = KeyFieldsQuery(table);
     try {

@@ -4,13 +4,13 @@
 
 namespace app {
 
-std::string TConnectionParams::Value(std::string_view name) const {
+std::string ConnectionParams::Value(std::string_view name) const {
     for (const Entry& entry : entries_)
         if (base::SameTextIgnoringCase(entry.first, name)) return entry.second;
     return {};
 }
 
-void TConnectionParams::SetValue(std::string_view name, std::string value) {
+void ConnectionParams::SetValue(std::string_view name, std::string value) {
     for (Entry& entry : entries_) {
         if (base::SameTextIgnoringCase(entry.first, name)) {
             entry.second = std::move(value);

@@ -8,7 +8,7 @@ namespace app {
 
 // The name=value parameters of an SQL server connection, in the order they
 // were set; names compare without regard to case.
-class TConnectionParams {
+class ConnectionParams {
 public:
     using Entry = std::pair<std::string, std::string>;
 

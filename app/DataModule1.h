@@ -10,8 +10,8 @@ class TDM1 : public rtl::DataModule {
 public:
     TDM1() : rtl::DataModule("DM1") {}
 
-    TSQLConnection SQLConnection1;
-    TSQLQuery SQLQuery1{SQLConnection1};
+    SqlServerConnection SQLConnection1;
+    SqlServerQuery SQLQuery1{SQLConnection1};
 };
 
 extern TDM1* DM1;

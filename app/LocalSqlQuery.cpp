@@ -8,7 +8,7 @@
 
 namespace app {
 
-uint32_t TLocalSqlQuery::run() {
+uint32_t LocalSqlQuery::run() {
     uint32_t rows = 0;
     if (const uint16_t status = engine::RunLocalSql(DatabaseName.c_str(), SQL.c_str(), &rows))
         throw engine::EEngineError(status, engine::LastSqlError().empty() ? engine::StatusText(status)
@@ -16,7 +16,7 @@ uint32_t TLocalSqlQuery::run() {
     return rows;
 }
 
-void TLocalSqlQuery::Open() {
+void LocalSqlQuery::Open() {
     if (active_) return;
     // Opening must never change a table: a statement that would is refused.
     std::string error;
@@ -27,12 +27,12 @@ void TLocalSqlQuery::Open() {
     active_ = true;
 }
 
-void TLocalSqlQuery::ExecSQL() {
+void LocalSqlQuery::ExecSQL() {
     Close();
     rows_ = run();
 }
 
-void TLocalSqlQuery::Close() {
+void LocalSqlQuery::Close() {
     active_ = false;
     rows_ = 0;
 }

@@ -7,7 +7,7 @@ namespace app {
 // A statement of the engine's local SQL on the tables of a desktop alias.
 // Failures raise engine::EEngineError with the engine's status and its account
 // of what went wrong.
-class TLocalSqlQuery {
+class LocalSqlQuery {
 public:
     std::string DatabaseName;  // the alias
     std::string SQL;

@@ -35,7 +35,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             rtl::App().run();
         });
     } catch (...) {
-        rtl::App().showException(std::current_exception());
+        rtl::App().ShowException(std::current_exception());
         return unattended ? 2 : 1;
     }
     return status;

@@ -151,7 +151,7 @@ void TMainForm::FormActivate() {
     RunTableCheck(true, true, true);
 }
 
-void TMainForm::RunUnattended() {
+void TMainForm::runUnattended() {
     try {
         show();
         if (!batchStarted_) FormActivate();

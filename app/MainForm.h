@@ -58,7 +58,7 @@ public:
     rtl::Label* lbl1;
     rtl::OpenDialog OpenDialog1{"DB Files|*.db"};
     // Local SQL on the tables of the alias being checked.
-    TLocalSqlQuery qry1;
+    LocalSqlQuery qry1;
 
     // The session with the table-utility library, from creation to destruction.
     TBDEUtil* FUtil = nullptr;
@@ -97,7 +97,7 @@ public:
     int tablesChecked() const { return tablesChecked_; }
     // The activation's work (sibling check, then the batch run once) for a
     // run that nobody watches, in case the window never becomes active.
-    void RunUnattended();
+    void runUnattended();
 
     // Deletes the table's rows whose primary-key fields, as the server's
     // catalogue names them, are empty. The name is as listed for the alias.
@@ -116,14 +116,14 @@ private:
     void createBatchPanel();
     // The rebuild steps shared by the button and the batch run; true when
     // the library rebuilt the table.
-    bool RebuildTable();
+    bool rebuildTable();
     // Verifies the table in TableLocEdit and shows its level; `afterwards`
     // runs while the wait cursor and the progress callback are still in
     // place. False when the verification itself failed.
-    bool VerifyTable(const std::function<bool()>& afterwards);
+    bool verifyTable(const std::function<bool()>& afterwards);
     // False, with the reason shown (in a box, or in the log during the batch
     // run), when the path in TableLocEdit is longer than the library takes.
-    bool TablePathFits();
+    bool tablePathFits();
     void setMemoHeight(int height);
     class RunInProgress;
 

@@ -21,7 +21,7 @@ std::string ServerDatabasePath(const std::string& path) {
 }
 
 void ConfigureServerConnection(const std::string& path) {
-    TSQLConnection& connection = DM1->SQLConnection1;
+    SqlServerConnection& connection = DM1->SQLConnection1;
     connection.Close();
     connection.DriverName = "interbase";
     connection.GetDriverFunc = "getSQLDriverINTERBASE";

@@ -16,7 +16,7 @@ using sqlclient::ESQLError;
 
 }  // namespace
 
-sqlclient::SqlConnectionSettings TSQLConnection::ClientSettings() const {
+sqlclient::SqlConnectionSettings SqlServerConnection::ClientSettings() const {
     sqlclient::SqlConnectionSettings settings;
     settings.setDatabaseString(Params.Value("DataBase"));
     settings.user = Params.Value("User_Name");
@@ -32,12 +32,12 @@ sqlclient::SqlConnectionSettings TSQLConnection::ClientSettings() const {
     return settings;
 }
 
-void TSQLConnection::Open() {
+void SqlServerConnection::Open() {
     if (!client_.connected()) client_.open(ClientSettings());
 }
 
-void TSQLConnection::Close() {
-    for (TSQLQuery* query : queries_) query->Close();
+void SqlServerConnection::Close() {
+    for (SqlServerQuery* query : queries_) query->Close();
     client_.close();
 }
 

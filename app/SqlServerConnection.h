@@ -7,7 +7,7 @@
 
 namespace app {
 
-class TSQLQuery;
+class SqlServerQuery;
 
 // The program's connection to the SQL server database. It never asks for a
 // login: user and password come from Params. The driver and library names
@@ -15,17 +15,17 @@ class TSQLQuery;
 // own client does their work. Params that reach the client: "DataBase"
 // (host[/port]:path), "User_Name", "PassWord", "SQLDialect" and
 // "WaitOnLocks"; "BlobSize" is kept only, as the client reads no blobs.
-class TSQLConnection {
+class SqlServerConnection {
 public:
-    TSQLConnection() = default;
-    TSQLConnection(const TSQLConnection&) = delete;
-    TSQLConnection& operator=(const TSQLConnection&) = delete;
+    SqlServerConnection() = default;
+    SqlServerConnection(const SqlServerConnection&) = delete;
+    SqlServerConnection& operator=(const SqlServerConnection&) = delete;
 
     std::string DriverName;
     std::string GetDriverFunc;
     std::string LibraryName;
     std::string VendorLib;
-    TConnectionParams Params;
+    ConnectionParams Params;
 
     // Connects with the current Params unless connected; raises ESQLError.
     void Open();
@@ -40,8 +40,8 @@ public:
     sqlclient::SqlConnection& Client() { return client_; }
 
 private:
-    friend class TSQLQuery;
-    std::vector<TSQLQuery*> queries_;
+    friend class SqlServerQuery;
+    std::vector<SqlServerQuery*> queries_;
     sqlclient::SqlConnection client_;
 };
 

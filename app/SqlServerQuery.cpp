@@ -9,17 +9,17 @@ namespace app {
 
 using sqlclient::ESQLError;
 
-TSQLQuery::TSQLQuery(TSQLConnection& connection) : connection_(connection) {
+SqlServerQuery::SqlServerQuery(SqlServerConnection& connection) : connection_(connection) {
     connection_.queries_.push_back(this);
 }
 
-TSQLQuery::~TSQLQuery() {
+SqlServerQuery::~SqlServerQuery() {
     Close();
     auto& queries = connection_.queries_;
     queries.erase(std::remove(queries.begin(), queries.end(), this), queries.end());
 }
 
-void TSQLQuery::Open() {
+void SqlServerQuery::Open() {
     if (Active()) return;
     connection_.Open();
     try {
@@ -30,7 +30,7 @@ void TSQLQuery::Open() {
     }
 }
 
-void TSQLQuery::run() {
+void SqlServerQuery::run() {
     sqlclient::SqlConnection& client = connection_.Client();
     transaction_ = std::make_unique<sqlclient::SqlTransaction>(client);
     statement_ = std::make_unique<sqlclient::SqlStatement>(client);
@@ -42,7 +42,7 @@ void TSQLQuery::run() {
     onFirstRow_ = true;
 }
 
-void TSQLQuery::Close() {
+void SqlServerQuery::Close() {
     // A query only reads: its transaction ends by rolling back, which never
     // fails the caller, even when the server has gone away.
     statement_.reset();
@@ -51,23 +51,23 @@ void TSQLQuery::Close() {
     onFirstRow_ = false;
 }
 
-void TSQLQuery::First() {
+void SqlServerQuery::First() {
     if (!Active() || onFirstRow_) return;
     Close();
     Open();
 }
 
-void TSQLQuery::Next() {
+void SqlServerQuery::Next() {
     if (!Active() || eof_) return;
     eof_ = !statement_->fetch();
     onFirstRow_ = false;
 }
 
-TField TSQLQuery::FieldByName(std::string_view name) const {
+QueryField SqlServerQuery::FieldByName(std::string_view name) const {
     if (!Active()) throw ESQLError(sqlclient::codes::kProtocolError, "The query is closed.");
     const size_t column = statement_->columnIndex(name);
-    if (eof_ || statement_->isNull(column)) return TField(std::nullopt);
-    return TField(statement_->text(column));
+    if (eof_ || statement_->isNull(column)) return QueryField(std::nullopt);
+    return QueryField(statement_->text(column));
 }
 
 }  // namespace app

@@ -9,12 +9,12 @@
 
 namespace app {
 
-class TSQLConnection;
+class SqlServerConnection;
 
 // One column's value in the current row of a query.
-class TField {
+class QueryField {
 public:
-    explicit TField(std::optional<std::string> value) : value_(std::move(value)) {}
+    explicit QueryField(std::optional<std::string> value) : value_(std::move(value)) {}
     // The value as text; NULL (or no current row) reads as empty text.
     std::string AsString() const { return value_.value_or(std::string()); }
     bool IsNull() const { return !value_; }
@@ -26,12 +26,12 @@ private:
 // A query on the server connection that returns rows, read forward. Open
 // connects when the connection is closed; the query runs in its own
 // transaction, which ends with Close.
-class TSQLQuery {
+class SqlServerQuery {
 public:
-    explicit TSQLQuery(TSQLConnection& connection);
-    ~TSQLQuery();
-    TSQLQuery(const TSQLQuery&) = delete;
-    TSQLQuery& operator=(const TSQLQuery&) = delete;
+    explicit SqlServerQuery(SqlServerConnection& connection);
+    ~SqlServerQuery();
+    SqlServerQuery(const SqlServerQuery&) = delete;
+    SqlServerQuery& operator=(const SqlServerQuery&) = delete;
 
     std::string SQL;
     // -1: no limit on the size of blobs read. Kept as set; the client reads
@@ -52,12 +52,12 @@ public:
     bool Eof() const { return eof_; }
     // The named column (ignoring case) in the current row; ESQLError when the
     // query has no such column.
-    TField FieldByName(std::string_view name) const;
+    QueryField FieldByName(std::string_view name) const;
 
 private:
     void run();
 
-    TSQLConnection& connection_;
+    SqlServerConnection& connection_;
     // Declared in this order so that the statement is freed first.
     std::unique_ptr<sqlclient::SqlTransaction> transaction_;
     std::unique_ptr<sqlclient::SqlStatement> statement_;

@@ -32,7 +32,7 @@ void ShowError(const std::string& text) { rtl::ShowMessageBox(text, rtl::App().t
 
 }  // namespace
 
-bool TMainForm::TablePathFits() {
+bool TMainForm::tablePathFits() {
     const std::string path = TableLocEdit->text();
     if (RebuildRequest::PathFits(path)) return true;
     if (batchRunning_) {
@@ -43,10 +43,10 @@ bool TMainForm::TablePathFits() {
     return false;
 }
 
-bool TMainForm::VerifyTable(const std::function<bool()>& afterwards) {
+bool TMainForm::verifyTable(const std::function<bool()>& afterwards) {
     rtl::WaitCursor wait;
     ResetStatus();
-    if (!TablePathFits()) return false;
+    if (!tablePathFits()) return false;
     const std::string path = TableLocEdit->text();
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
@@ -57,15 +57,15 @@ bool TMainForm::VerifyTable(const std::function<bool()>& afterwards) {
 }
 
 void TMainForm::VerifyBtnClick() {
-    VerifyTable([] { return true; });
+    verifyTable([] { return true; });
 }
 
-void TMainForm::RebuildBtnClick() { RebuildTable(); }
+void TMainForm::RebuildBtnClick() { rebuildTable(); }
 
-bool TMainForm::RebuildTable() {
+bool TMainForm::rebuildTable() {
     rtl::WaitCursor wait;
     ResetStatus();
-    if (!TablePathFits()) return false;
+    if (!tablePathFits()) return false;
     const std::string path = TableLocEdit->text();
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
@@ -89,13 +89,13 @@ bool TMainForm::RebuildTable() {
 }
 
 bool TMainForm::BatchVerifyTable() {
-    return VerifyTable([this] { return BatchRebuildTable(); });
+    return verifyTable([this] { return BatchRebuildTable(); });
 }
 
 bool TMainForm::BatchRebuildTable() {
     // Paint the verification's text before the rebuild starts.
     rtl::App().processMessages();
-    return RebuildTable();
+    return rebuildTable();
 }
 
 }  // namespace app

@@ -24,7 +24,7 @@ void SendBoxesToStandardError() {
 }
 
 int RunUnattended() {
-    MainForm->RunUnattended();
+    MainForm->runUnattended();
     // Closed as the user would, so that the synchroniser is restarted.
     MainForm->close();
     if (MainForm->lastRun() != TMainForm::BatchRun::Completed) return 2;

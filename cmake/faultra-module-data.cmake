@@ -26,7 +26,9 @@ function(faultra_module_data target options_file)
     DEPENDS ${first_link} ${options_file} ${builder}
     COMMENT "Writing the module data of ${target}" VERBATIM)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.qxdata.rc)
-  file(WRITE ${script} "QXDATA RCDATA \"${data}\"\n")
+  # Written only when its text changes, so that a build with nothing changed
+  # does not relink.
+  file(CONFIGURE OUTPUT ${script} CONTENT "QXDATA RCDATA \"${data}\"\n")
   set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS ${data})
   target_sources(${target} PRIVATE ${script})
   add_custom_command(TARGET ${target} POST_BUILD

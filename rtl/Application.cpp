@@ -27,7 +27,7 @@ std::string Application::exeName() const {
     return std::string(path, length < sizeof path ? length : 0);
 }
 
-void HandleException(Component* sender) { App().handleException(sender); }
+void HandleException(Component* sender) { App().HandleException(sender); }
 
 void Application::initialize() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -78,21 +78,21 @@ void Application::destroyComponents() {
         try {
             component->beforeDestruction();
         } catch (...) {
-            handleException(component.get());
+            HandleException(component.get());
         }
     }
 }
 
-void Application::handleException(Component* sender) {
+void Application::HandleException(Component* sender) {
     std::exception_ptr error = std::current_exception();
     if (onException) {
         onException(sender, error);
         return;
     }
-    showException(error);
+    ShowException(error);
 }
 
-void Application::showException(std::exception_ptr error) {
+void Application::ShowException(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const EAbort&) {

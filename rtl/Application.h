@@ -47,8 +47,8 @@ public:
 
     // Called with the exception in flight; onException replaces the default,
     // which shows the message (nothing for EAbort).
-    void handleException(Component* sender);
-    void showException(std::exception_ptr error);
+    void HandleException(Component* sender);
+    void ShowException(std::exception_ptr error);
     std::function<void(Component* sender, std::exception_ptr error)> onException;
 
 private:

@@ -49,29 +49,29 @@ Thread::~Thread() {
     if (!handle_) return;
     if (!finished_) {
         terminated_ = true;
-        Start();
-        WaitFor();
+        start();
+        waitFor();
     }
     CloseHandle(handle_);
 }
 
-void Thread::Create(bool suspended) {
+void Thread::create(bool suspended) {
     if (handle_) return;
     handle_ = BeginThread(ThreadObjectProc, this, suspended ? CREATE_SUSPENDED : 0, &threadId_);
     if (!handle_) throw std::runtime_error("cannot create a thread");
     suspended_ = suspended;
 }
 
-void Thread::Start() {
+void Thread::start() {
     if (!handle_) {
-        Create(false);
+        create(false);
     } else if (suspended_) {
         suspended_ = false;
         ResumeThread(handle_);
     }
 }
 
-DWORD Thread::WaitFor() {
+DWORD Thread::waitFor() {
     WaitForSingleObject(handle_, INFINITE);
     DWORD code = 0;
     GetExitCodeThread(handle_, &code);

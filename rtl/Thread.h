@@ -34,7 +34,7 @@ extern void (*ThreadUnhandledException)(std::exception_ptr error);
 // A thread object: Execute runs on the new thread. Execute is the class's
 // run-method slot (virtual slot 1), which the crash runtime wraps. The system
 // thread is made only once the object is complete (its class is final only
-// after the derived constructors): by Create, Start or StartNew.
+// after the derived constructors): by create, start or startNew.
 class Thread {
 public:
     static constexpr int kRunMethodSlot = 1;
@@ -47,19 +47,19 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     template <class T, class... Args>
-    static T* StartNew(Args&&... args) {
+    static T* startNew(Args&&... args) {
         T* thread = new T(std::forward<Args>(args)...);
-        thread->Start();
+        thread->start();
         return thread;
     }
 
-    // Makes the system thread, running or suspended until Start.
-    void Create(bool suspended);
+    // Makes the system thread, running or suspended until start.
+    void create(bool suspended);
     // Creates the thread running, or resumes one created suspended.
-    void Start();
-    void Terminate() { terminated_ = true; }
+    void start();
+    void terminate() { terminated_ = true; }
     // Waits for the thread to end; returns its exit code.
-    DWORD WaitFor();
+    DWORD waitFor();
 
     HANDLE handle() const { return handle_; }
     DWORD threadId() const { return threadId_; }

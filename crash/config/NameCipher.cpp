@@ -70,35 +70,38 @@ void DecipherBlock(uint8_t block[8], const CipherKey& k) {
     WriteBigEndian(block + 4, z);
 }
 
-void EncipherBytes(std::string& bytes, const std::string& password) {
+namespace {
+
+// Cipher-block chaining from an all-ones vector; the tail shorter than a
+// block is XORed with the enciphered last chain value either way.
+void ChainBlocks(std::string& bytes, const std::string& password, bool encipher) {
     const CipherKey key = CachedKey(password);
     uint8_t chain[8];
     std::memset(chain, 0xFF, 8);
     auto* data = reinterpret_cast<uint8_t*>(bytes.data());
     const size_t whole = bytes.size() / 8 * 8;
     for (size_t at = 0; at < whole; at += 8) {
-        for (int i = 0; i < 8; ++i) data[at + i] ^= chain[i];
-        EncipherBlock(data + at, key);
-        std::memcpy(chain, data + at, 8);
+        uint8_t* block = data + at;
+        uint8_t stored[8];
+        std::memcpy(stored, block, 8);
+        if (encipher) {
+            for (int i = 0; i < 8; ++i) block[i] ^= chain[i];
+            EncipherBlock(block, key);
+            std::memcpy(chain, block, 8);
+        } else {
+            DecipherBlock(block, key);
+            for (int i = 0; i < 8; ++i) block[i] ^= chain[i];
+            std::memcpy(chain, stored, 8);
+        }
     }
     XorTail(data + whole, bytes.size() - whole, chain, key);
 }
 
-void DecipherBytes(std::string& bytes, const std::string& password) {
-    const CipherKey key = CachedKey(password);
-    uint8_t chain[8];
-    std::memset(chain, 0xFF, 8);
-    auto* data = reinterpret_cast<uint8_t*>(bytes.data());
-    const size_t whole = bytes.size() / 8 * 8;
-    for (size_t at = 0; at < whole; at += 8) {
-        uint8_t stored[8];
-        std::memcpy(stored, data + at, 8);
-        DecipherBlock(data + at, key);
-        for (int i = 0; i < 8; ++i) data[at + i] ^= chain[i];
-        std::memcpy(chain, stored, 8);
-    }
-    XorTail(data + whole, bytes.size() - whole, chain, key);
-}
+}  // namespace
+
+void EncipherBytes(std::string& bytes, const std::string& password) { ChainBlocks(bytes, password, true); }
+
+void DecipherBytes(std::string& bytes, const std::string& password) { ChainBlocks(bytes, password, false); }
 
 bool PasswordAccepted(const uint8_t storedCheck[4], const std::string& password) {
     std::string check(reinterpret_cast<const char*>(storedCheck), 4);

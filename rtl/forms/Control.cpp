@@ -192,6 +192,14 @@ bool Control::reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
     }
 }
 
+LRESULT Control::paintWith(const std::function<void(HDC)>& draw) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(handle(), &ps);
+    draw(dc);
+    EndPaint(handle(), &ps);
+    return 0;
+}
+
 LRESULT Control::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result;
     if (reflect(message, wParam, lParam, result)) return result;

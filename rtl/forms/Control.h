@@ -75,6 +75,8 @@ protected:
     virtual void adjustSize() {}
 
     void fillBackground(HDC dc);
+    // Answers WM_PAINT: `draw` paints between BeginPaint and EndPaint.
+    LRESULT paintWith(const std::function<void(HDC)>& draw);
     // Runs an event of this control; what escapes goes to the application's
     // exception handling with this control as the sender.
     void guarded(const std::function<void()>& action);

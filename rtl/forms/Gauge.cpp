@@ -86,13 +86,8 @@ LRESULT Gauge::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
             return TRUE;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(handle(), &ps);
-            paint(dc);
-            EndPaint(handle(), &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return paintWith([this](HDC dc) { paint(dc); });
         case PBM_GETPOS:
             return progress_;
         case PBM_GETRANGE:

@@ -34,13 +34,8 @@ LRESULT GroupBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             fillBackground(reinterpret_cast<HDC>(wParam));
             return TRUE;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(handle(), &ps);
-            paint(dc);
-            EndPaint(handle(), &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return paintWith([this](HDC dc) { paint(dc); });
         case WM_SETTEXT: {
             const LRESULT result = Control::handleMessage(message, wParam, lParam);
             invalidate();

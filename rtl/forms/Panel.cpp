@@ -12,17 +12,13 @@ LRESULT Panel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             fillBackground(reinterpret_cast<HDC>(wParam));
             return TRUE;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(handle(), &ps);
-            if (bevel_ == Bevel::Raised) {
+        case WM_PAINT:
+            return paintWith([this](HDC dc) {
+                if (bevel_ != Bevel::Raised) return;
                 RECT r;
                 GetClientRect(handle(), &r);
                 DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-            }
-            EndPaint(handle(), &ps);
-            return 0;
-        }
+            });
     }
     return Control::handleMessage(message, wParam, lParam);
 }

@@ -148,7 +148,7 @@ protected:
 };
 
 TEST_F(BlankKeyPurge, CatalogueQueryGivesPaddedKeyNamesInKeyOrder) {
-    app::TSQLQuery& query = app::DM1->SQLQuery1;
+    app::SqlServerQuery& query = app::DM1->SQLQuery1;
     query.SQL =
         "SELECT S.RDB$FIELD_NAME CAMPO FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
         "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME IN ('CLIENTES', 'ITENS') AND "
@@ -264,7 +264,7 @@ TEST_F(BlankKeyPurge, AServerThatIsDownMeansNoPurgeAndNoError) {
 }
 
 TEST_F(BlankKeyPurge, LocalQueryRaisesTheEnginesErrorAndOpensOnlyQueries) {
-    app::TLocalSqlQuery& query = app::MainForm->qry1;
+    app::LocalSqlQuery& query = app::MainForm->qry1;
     const std::vector<uint8_t> before = bytes("PRODUTOS.DB");
     query.SQL = "Delete from PRODUTOS where CODIGO is null";
     try {

@@ -46,14 +46,14 @@ protected:
 };
 
 TEST_F(ServerConnection, ConfigureRecordsTheSystemsSettingsWithoutConnecting) {
-    app::TSQLConnection& connection = app::DM1->SQLConnection1;
+    app::SqlServerConnection& connection = app::DM1->SQLConnection1;
     connection.Params.SetValue("ServerCharSet", "WIN1252");  // a stale setting goes
     app::ConfigureServerConnection("\\\\SERVIDOR\\C\\ORVENTA\\DADOS\\ORVENTA.BD");
     EXPECT_EQ(connection.DriverName, "interbase");
     EXPECT_EQ(connection.GetDriverFunc, "getSQLDriverINTERBASE");
     EXPECT_EQ(connection.LibraryName, "dbexpint.dll");
     EXPECT_EQ(connection.VendorLib, "gds32.dll");
-    const std::vector<app::TConnectionParams::Entry> expected = {
+    const std::vector<app::ConnectionParams::Entry> expected = {
         {"DataBase", "SERVIDOR:C:\\ORVENTA\\DADOS\\ORVENTA.BD"},
         {"User_Name", "SYSDBA"},
         {"PassWord", "quillbark"},
@@ -80,7 +80,7 @@ TEST_F(ServerConnection, ConfigureRecordsTheSystemsSettingsWithoutConnecting) {
 }
 
 TEST_F(ServerConnection, ParamsReachTheClientOrAreRefused) {
-    app::TSQLConnection& connection = app::DM1->SQLConnection1;
+    app::SqlServerConnection& connection = app::DM1->SQLConnection1;
     connection.Params.SetValue("DATABASE", "10.0.0.7/3051:C:\\X.BD");
     connection.Params.SetValue("sqldialect", "1");
     connection.Params.SetValue("WaitOnLocks", "false");
@@ -94,7 +94,7 @@ TEST_F(ServerConnection, ParamsReachTheClientOrAreRefused) {
     const std::pair<const char*, const char*> refused[] = {
         {"SQLDialect", "4"}, {"SQLDialect", "three"}, {"WaitOnLocks", "Sim"}, {"DataBase", "host/porta:C:\\X.BD"}};
     for (const auto& [name, value] : refused) {
-        app::TConnectionParams saved = connection.Params;
+        app::ConnectionParams saved = connection.Params;
         connection.Params.SetValue(name, value);
         EXPECT_THROW(connection.ClientSettings(), sqlclient::ESQLError) << name << "=" << value;
         connection.Params = saved;

@@ -83,8 +83,8 @@ void StandIn() {}
 TEST(LIFECYCLE_SUITE, WellKnownRoutinesAreDetouredThroughTheModuleData) {
     // Routine 1 is the application's exception box; linking it in puts it in
     // the routine table.
-    volatile auto showException = &rtl::Application::showException;
-    (void)showException;
+    volatile auto ShowException = &rtl::Application::ShowException;
+    (void)ShowException;
     faultra::DetourList detours;
     void* trampoline = detours.detourWellKnown(1, reinterpret_cast<void*>(&StandIn));
     if (!CARRIES_RUNTIME_DATA) {

@@ -61,8 +61,8 @@ public:
 };
 
 TEST_F(ThreadRegistry, ThreadObjectStartedRunsThroughTheWrapperWithItsStarterRecorded) {
-    std::unique_ptr<Probe> probe(rtl::Thread::StartNew<Probe>());
-    ASSERT_EQ(probe->WaitFor(), 0u);
+    std::unique_ptr<Probe> probe(rtl::Thread::startNew<Probe>());
+    ASSERT_EQ(probe->waitFor(), 0u);
     EXPECT_TRUE(probe->ran);
     EXPECT_TRUE(probe->registered);
     EXPECT_TRUE(probe->stackBaseSet);
@@ -85,15 +85,15 @@ TEST_F(ThreadRegistry, ThreadObjectStartedRunsThroughTheWrapperWithItsStarterRec
 
 TEST_F(ThreadRegistry, SuspendedThreadRecordsItsResumerOnlyWhenResumed) {
     std::unique_ptr<Probe> probe(new Probe());
-    probe->Create(true);
+    probe->create(true);
     ThreadRecord before = recordOf(probe->threadId());
     EXPECT_EQ(before.ThreadObject, probe.get());
     EXPECT_EQ(before.ResumerThreadId, 0u);
     EXPECT_EQ(before.ResumerStack, nullptr);
     EXPECT_FALSE(probe->ran);
 
-    probe->Start();
-    probe->WaitFor();
+    probe->start();
+    probe->waitFor();
     EXPECT_TRUE(probe->ran);
     EXPECT_EQ(recordOf(probe->threadId()).ResumerThreadId, GetCurrentThreadId());
 }

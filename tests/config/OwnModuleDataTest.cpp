@@ -20,8 +20,8 @@ void* CodeOf(Method method) {
 
 // The build wrote this program's own module data into it.
 TEST(OwnModuleData, WellKnownRoutinesAreTheRtlOnes) {
-    EXPECT_EQ(FindWellKnownRoutine(0), CodeOf(&rtl::Application::handleException));
-    EXPECT_EQ(FindWellKnownRoutine(1), CodeOf(&rtl::Application::showException));
+    EXPECT_EQ(FindWellKnownRoutine(0), CodeOf(&rtl::Application::HandleException));
+    EXPECT_EQ(FindWellKnownRoutine(1), CodeOf(&rtl::Application::ShowException));
     EXPECT_EQ(FindWellKnownRoutine(11), nullptr) << "this rtl has no such routine";
 }
 
@@ -57,10 +57,10 @@ TEST(OwnModuleData, LineTableResolvesThisProgram) {
     EXPECT_EQ(here.SourceLine, ResolvedHereLine);
     EXPECT_EQ(here.LinesIntoRoutine, 0u);
 
-    const LineTableHit method = Resolve(record, CodeOf(&rtl::Application::showException));
+    const LineTableHit method = Resolve(record, CodeOf(&rtl::Application::ShowException));
     EXPECT_EQ(method.UnitFile, "Application.cpp");
     EXPECT_EQ(method.OwnerClass, "Application");
-    EXPECT_EQ(method.Routine, "showException");
+    EXPECT_EQ(method.Routine, "ShowException");
 }
 
 // Mendora.exe as the build leaves it: its module data holds the program's
@@ -73,7 +73,7 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
     TFaultraModuleOptions options("");
     ModuleDataTarget target{options};
     ReadResourceBlock(*resource, target, false, [] { return std::string(); }, nullptr);
-    const auto handleException = FindRoutineEntry(*resource, 0);
+    const auto HandleException = FindRoutineEntry(*resource, 0);
     FreeLibrary(mendora);
 
     EXPECT_EQ(target.DataVersion, 6020);
@@ -91,13 +91,13 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
     EXPECT_EQ(options.RawText(3), "Ocorreu um erro");
     EXPECT_EQ(options.RawText(156), "O Mendora parece estar bloqueado.");
 
-    ASSERT_TRUE(handleException);
+    ASSERT_TRUE(HandleException);
     ASSERT_TRUE(target.LineTable);
-    const auto hit = LookupLineTable(*target.LineTable, *handleException - 4096, {6020, "", true}, nullptr);
+    const auto hit = LookupLineTable(*target.LineTable, *HandleException - 4096, {6020, "", true}, nullptr);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->UnitFile, "Application.cpp");
     EXPECT_EQ(hit->OwnerClass, "Application");
-    EXPECT_EQ(hit->Routine, "handleException");
+    EXPECT_EQ(hit->Routine, "HandleException");
     EXPECT_GT(hit->SourceLine, 0u);
 }
 

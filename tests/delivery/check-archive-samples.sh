@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Judges what ArchiveSamples wrote with the host's own tools: unzip and 7z
+# Judges what archive_samples wrote with the host's own tools: unzip and 7z
 # must accept the archives (and refuse a wrong password), give back the input
 # bytes and the files' local times; base64 must agree with our Base64 texts.
 # Usage: check-archive-samples.sh FOLDER PASSWORD

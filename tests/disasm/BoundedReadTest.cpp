@@ -17,7 +17,7 @@ TEST(DisAsmBounds, EveryCutOfALongInstructionIsDataOfTheBytesThere) {
     const faultra::TDisAsm disasm;
     for (std::size_t length = 1; length < whole.size(); ++length) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-        const faultra::TDisAsmResult result = disasm.Disassemble(buffer.Place(cut), cut.size(), 0x401000);
+        const faultra::DisAsmResult result = disasm.Disassemble(buffer.Place(cut), cut.size(), 0x401000);
         std::string expected = "DB      $66";
         for (std::size_t i = 1; i < length; ++i) {
             char byte[8];
@@ -27,14 +27,14 @@ TEST(DisAsmBounds, EveryCutOfALongInstructionIsDataOfTheBytesThere) {
         EXPECT_EQ(result.Text, expected + "  //") << "length " << length;
         EXPECT_EQ(result.Size, length);
     }
-    const faultra::TDisAsmResult full = disasm.Disassemble(buffer.Place(whole), whole.size(), 0x401000);
+    const faultra::DisAsmResult full = disasm.Disassemble(buffer.Place(whole), whole.size(), 0x401000);
     EXPECT_EQ(full.Text, "mov     word ptr cs:[eax+ecx*4+$1000], $1234");
     EXPECT_EQ(full.Size, whole.size());
 }
 
 TEST(DisAsmBounds, NothingReadableGivesNothing) {
     GuardedBuffer buffer;
-    const faultra::TDisAsmResult result = faultra::TDisAsm().Disassemble(buffer.Place({}), 0, 0x401000);
+    const faultra::DisAsmResult result = faultra::TDisAsm().Disassemble(buffer.Place({}), 0, 0x401000);
     EXPECT_EQ(result.Text, "");
     EXPECT_EQ(result.Size, 0u);
 }
@@ -52,7 +52,7 @@ TEST(DisAsmBounds, NoEncodingReadsPastTheReadableBytes) {
                 const Bytes bytes = {std::uint8_t(first), std::uint8_t(second), third};
                 for (std::size_t readable = 1; readable <= bytes.size(); ++readable) {
                     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(readable));
-                    const faultra::TDisAsmResult result = disasm.Disassemble(buffer.Place(cut), readable, 0);
+                    const faultra::DisAsmResult result = disasm.Disassemble(buffer.Place(cut), readable, 0);
                     ASSERT_GE(result.Size, 1u);
                     ASSERT_LE(result.Size, readable) << first << " " << second << " " << int(third);
                     ASSERT_FALSE(result.Text.empty());

@@ -14,7 +14,7 @@ constexpr std::uint32_t Origin = 0x401000;
 
 // Every instruction is decoded from exactly its own bytes, against a page
 // that faults: a decoder that reads one byte too many fails here.
-faultra::TDisAsmResult Decode(const faultra::TDisAsm& disasm, const Bytes& bytes) {
+faultra::DisAsmResult Decode(const faultra::TDisAsm& disasm, const Bytes& bytes) {
     static GuardedBuffer buffer;
     return disasm.Disassemble(buffer.Place(bytes), bytes.size(), Origin);
 }
@@ -27,7 +27,7 @@ struct Case {
 void ExpectTexts(const std::vector<Case>& cases) {
     const faultra::TDisAsm disasm;
     for (const Case& c : cases) {
-        const faultra::TDisAsmResult result = Decode(disasm, c.bytes);
+        const faultra::DisAsmResult result = Decode(disasm, c.bytes);
         EXPECT_EQ(result.Text, c.text) << "bytes[0]=" << int(c.bytes[0]) << " length " << c.bytes.size();
         EXPECT_EQ(result.Size, c.bytes.size()) << c.text;
     }
@@ -248,12 +248,12 @@ TEST(DisAsmText, LongestInstructionAndBeyond) {
     const faultra::TDisAsm disasm;
     // 15 bytes: the longest the processor accepts.
     Bytes longest = {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0xC7, 0x84, 0x88, 0x00, 0x10, 0x00, 0x00, 0x34, 0x12};
-    const faultra::TDisAsmResult fits = Decode(disasm, longest);
+    const faultra::DisAsmResult fits = Decode(disasm, longest);
     EXPECT_EQ(fits.Text, "mov     word ptr [eax+ecx*4+$1000], $1234");
     EXPECT_EQ(fits.Size, 15u);
 
     const Bytes prefixes(40, 0x66);
-    const faultra::TDisAsmResult endless = Decode(disasm, prefixes);
+    const faultra::DisAsmResult endless = Decode(disasm, prefixes);
     EXPECT_EQ(endless.Size, 15u);
     EXPECT_EQ(endless.Text.rfind("DB      $66, $66, ", 0), 0u) << endless.Text;
 }
@@ -282,7 +282,7 @@ void NameAddress(void* user, std::uint32_t operandAddress, std::uint32_t value, 
     static_cast<Calls*>(user)->log.push_back("address " + Hex(operandAddress) + " " + Hex(value) + " " + text);
     text = "TForm1";
 }
-void NameOffset(void* user, const faultra::TDisAsmState& state, unsigned size, std::string& text) {
+void NameOffset(void* user, const faultra::DisAsmState& state, unsigned size, std::string& text) {
     static_cast<Calls*>(user)->log.push_back("offset " + Hex(state.Address) + " " + std::to_string(size) + " " + text);
     text = "Offset%";
 }
@@ -322,7 +322,7 @@ TEST(DisAsmNamers, ReceiveOperandAndValueAndTheirTextIsNeverExpanded) {
     for (const NamedCase& c : cases) {
         Calls calls;
         const faultra::TDisAsm disasm = NamingDisAsm(calls);
-        const faultra::TDisAsmResult result = Decode(disasm, c.bytes);
+        const faultra::DisAsmResult result = Decode(disasm, c.bytes);
         EXPECT_EQ(result.Text, c.text);
         EXPECT_EQ(result.Size, c.bytes.size()) << c.text;
         ASSERT_EQ(calls.log.size(), 1u) << c.text;
@@ -337,7 +337,7 @@ void LongName(void*, std::uint32_t, std::uint32_t, std::string& text) {
 TEST(DisAsmNamers, NamesLongerThanOneShieldStayWhole) {
     faultra::TDisAsm disasm;
     disasm.CallNamer = LongName;
-    const faultra::TDisAsmResult result = Decode(disasm, {0xE8, 0x00, 0x00, 0x00, 0x00});
+    const faultra::DisAsmResult result = Decode(disasm, {0xE8, 0x00, 0x00, 0x00, 0x00});
     EXPECT_EQ(result.Text, "call    " + std::string(300, 'n') + "#Ev @ga %c");
     EXPECT_EQ(result.Size, 5u);
 }

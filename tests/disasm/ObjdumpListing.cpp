@@ -181,7 +181,7 @@ bool SameDirectTarget(const std::string& ours, const std::string& listedText) {
 std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
                               const ListedInstruction& listed, unsigned waitSize) {
     static const std::set<std::string> waitingForms = {"fstsw", "fstcw", "fstenv", "fsave", "finit", "fclex"};
-    const faultra::TDisAsmResult rest =
+    const faultra::DisAsmResult rest =
         disasm.Disassemble(code + waitSize, readable - waitSize, listed.address + waitSize);
     const std::string theirs = ObjdumpMnemonic(listed.text);
     const std::string bare = theirs.substr(theirs.rfind(' ') + 1);
@@ -194,7 +194,7 @@ std::string FwaitDisagreement(const faultra::TDisAsm& disasm, const std::uint8_t
 
 std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
                          const ListedInstruction& listed, bool compareNames) {
-    const faultra::TDisAsmResult ours = disasm.Disassemble(code, readable, listed.address);
+    const faultra::DisAsmResult ours = disasm.Disassemble(code, readable, listed.address);
     if (OurMnemonic(ours.Text).ends_with("fwait") && listed.size > ours.Size)
         return FwaitDisagreement(disasm, code, readable, listed, ours.Size);
     const std::string quoted = "ours \"" + ours.Text + "\": ";

@@ -17,7 +17,7 @@ struct SourceRow {
 struct Routine {
     std::string ownerClass;     // empty for a free function
     std::string name;           // "Assign", "TMainForm::<lambda()>"
-    std::string qualifiedName;  // "rtl::Application::handleException"
+    std::string qualifiedName;  // "rtl::Application::HandleException"
     uint32_t entry;
     std::vector<std::pair<uint32_t, uint32_t>> ranges;  // [begin, end), hot part first
 };

@@ -12,8 +12,8 @@
 namespace moduledata {
 
 const WellKnownRoutine WellKnownRoutines[2] = {
-    {0, "rtl::Application::handleException"},
-    {1, "rtl::Application::showException"},
+    {0, "rtl::Application::HandleException"},
+    {1, "rtl::Application::ShowException"},
 };
 
 namespace {

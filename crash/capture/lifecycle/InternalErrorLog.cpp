@@ -19,7 +19,7 @@
 
 namespace faultra {
 
-const char* const kSupportAddress = "faultra-support@mendora.example";
+const char* const kSupportAddress = "support@faultra.example";
 
 namespace {
 

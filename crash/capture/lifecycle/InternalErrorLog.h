@@ -4,7 +4,8 @@
 
 namespace faultra {
 
-// Where the vendor asks for internal error logs.
+// Where the runtime's vendor asks for internal error logs (not the program's
+// maker: these are faults of the runtime itself).
 extern const char* const kSupportAddress;
 
 // Unit, class, routine and line of a code address, as far as known.

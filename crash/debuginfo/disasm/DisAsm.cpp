@@ -63,7 +63,7 @@ public:
         state_.Address = address;
     }
 
-    TDisAsmResult Run() {
+    DisAsmResult Run() {
         if (readable_ == 0) return {};
         std::string text = tables::OneByte[Next()];
         Expand(text);
@@ -404,14 +404,14 @@ private:
     const TDisAsm& owner_;
     const std::uint8_t* code_;
     std::size_t readable_;
-    TDisAsmState state_;
+    DisAsmState state_;
     bool cut_ = false;
     std::uint8_t repeatPrefix_ = 0;  // F2 or F3 when one was read
 };
 
 }  // namespace
 
-TDisAsmResult TDisAsm::Disassemble(const std::uint8_t* code, std::size_t readable, std::uint32_t address) const {
+DisAsmResult TDisAsm::Disassemble(const std::uint8_t* code, std::size_t readable, std::uint32_t address) const {
     return Decoder(*this, code, readable, address).Run();
 }
 

@@ -7,7 +7,7 @@
 namespace faultra {
 
 // What the decoder knows of the instruction being read; handed to the offset namer.
-struct TDisAsmState {
+struct DisAsmState {
     std::uint32_t Address = 0;
     unsigned BytesRead = 0;
     unsigned OperandSize = 4;
@@ -23,11 +23,11 @@ struct TDisAsmState {
 // Name callbacks may replace the operand text; whatever they write is shown as is.
 using TDisAsmTargetNamer = void (*)(void* user, std::uint32_t operandAddress, std::uint32_t target,
                                     std::string& text);
-using TDisAsmOffsetNamer = void (*)(void* user, const TDisAsmState& state, unsigned size, std::string& text);
+using TDisAsmOffsetNamer = void (*)(void* user, const DisAsmState& state, unsigned size, std::string& text);
 using TDisAsmImmediateNamer = void (*)(void* user, std::uint32_t operandAddress, unsigned size,
                                        std::string& text, bool isSigned);
 
-struct TDisAsmResult {
+struct DisAsmResult {
     std::string Text;
     unsigned Size = 0;
 };
@@ -45,7 +45,7 @@ struct TDisAsm {
     // program. An instruction cut short by that limit (or longer than the
     // processor's 15 bytes) comes out as a "DB" line of the bytes read. With
     // nothing readable the result is empty with size 0.
-    TDisAsmResult Disassemble(const std::uint8_t* code, std::size_t readable, std::uint32_t address) const;
+    DisAsmResult Disassemble(const std::uint8_t* code, std::size_t readable, std::uint32_t address) const;
 };
 
 }  // namespace faultra

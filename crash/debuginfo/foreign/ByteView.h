@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/LittleEndian.h"
+
 namespace faultra {
 
 // Bounded little-endian reads over data that arrives from outside (debug files,
@@ -21,13 +23,12 @@ struct ByteView {
     }
     bool U16(uint64_t offset, uint16_t& out) const {
         if (!Has(offset, 2)) return false;
-        out = static_cast<uint16_t>(data[offset] | data[offset + 1] << 8);
+        out = base::ReadLE16(data + offset);
         return true;
     }
     bool U32(uint64_t offset, uint32_t& out) const {
         if (!Has(offset, 4)) return false;
-        out = static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
-              static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
+        out = base::ReadLE32(data + offset);
         return true;
     }
     // The part [offset, offset + count), or an empty view when it does not fit.
