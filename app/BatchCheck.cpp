@@ -94,8 +94,10 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
         if (switches[i]) CheckAliasTables(kBatchAliases[i]);
 
     // A run that could look at no table has found nothing to vouch for.
-    if (tablesChecked_ == 0) Memo1->addLine("=> Nenhuma tabela foi verificada!");
-    else if (AllTablesOk) Memo1->addLine("=> Nenhum erro foi encontrado!");
+    if (tablesChecked_ == 0)
+        Memo1->addLine("=> Nenhuma tabela foi verificada!");
+    else if (AllTablesOk)
+        Memo1->addLine("=> Nenhum erro foi encontrado!");
     Memo1->addLine(kRule);
     Memo1->addLine("                   Procedimento concluído!");
     setMemoHeight(Panel1->bounds().height);

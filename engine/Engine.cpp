@@ -11,8 +11,8 @@
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FileReader.h"
-#include "engine/paradox/FolderContents.h"
 #include "engine/paradox/FileWriter.h"
+#include "engine/paradox/FolderContents.h"
 
 namespace engine {
 

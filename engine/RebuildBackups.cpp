@@ -40,8 +40,8 @@ std::optional<BackupFolder> ParseBackupName(const std::string& name) {
 // The backup folders in `parent`, oldest first.
 std::vector<BackupFolder> BackupFolders(const std::string& parent) {
     std::vector<BackupFolder> folders;
-    for (const auto& entry : engine::paradox::ReadFolderEntries(parent).value_or(
-             std::vector<engine::paradox::FolderEntry>())) {
+    for (const auto& entry :
+         engine::paradox::ReadFolderEntries(parent).value_or(std::vector<engine::paradox::FolderEntry>())) {
         if (!entry.isFolder) continue;
         auto folder = ParseBackupName(entry.name);
         if (!folder) continue;
@@ -73,8 +73,7 @@ std::string FreshRebuildFolder(const std::string& tablePath) {
     const std::vector<BackupFolder> folders = BackupFolders(parent);
     uint64_t number = folders.empty() ? 1 : folders.back().number + 1;
     for (unsigned attempt = 0; attempt < 1000; ++attempt, ++number) {
-        const std::string folder =
-            base::JoinPath(parent, base::BaseNameOf(tablePath) + "-" + std::to_string(number));
+        const std::string folder = base::JoinPath(parent, base::BaseNameOf(tablePath) + "-" + std::to_string(number));
         // The name may be taken meanwhile by another program's rebuild, or by a file.
         engine::paradox::MakeFolder(folder);
         const auto entries = engine::paradox::ReadFolderEntries(folder);
@@ -86,7 +85,7 @@ std::string FreshRebuildFolder(const std::string& tablePath) {
 void PruneRebuildFolders(const std::string& justMade, const BackupRetention& rule) {
     const std::string parent = base::FolderOf(justMade);
     const std::string kept = base::FileNameOf(justMade);
-    std::vector<BackupFolder> folders = BackupFolders(parent);
+    const std::vector<BackupFolder> folders = BackupFolders(parent);
     std::vector<bool> remove(folders.size(), false);
 
     std::map<std::string, unsigned> newer;  // per table: backups newer than the one looked at

@@ -49,8 +49,10 @@ std::optional<std::vector<FolderEntry>> ReadFolderEntries(const std::string& fol
         const std::string name = entry->d_name;
         struct stat st;
         if (name == "." || name == ".." || stat(base::JoinPath(folder, name).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) entries.push_back({name, true, 0});
-        else if (S_ISREG(st.st_mode)) entries.push_back({name, false, uint64_t(st.st_size)});
+        if (S_ISDIR(st.st_mode))
+            entries.push_back({name, true, 0});
+        else if (S_ISREG(st.st_mode))
+            entries.push_back({name, false, uint64_t(st.st_size)});
     }
     closedir(dir);
     return entries;

@@ -57,10 +57,10 @@ TEST(AliasConfig, ParsesAliasesInOrderAndRefusesMalformedText) {
     EXPECT_EQ(backups->backups.perTable, 10u);
     EXPECT_EQ(backups->backups.maxMegabytes, 500u);
 
-    for (const char* bad : {"Path=C:\\\n", "[Alias A]\nPath\n", "[Alias A]\nColour=red\n", "[Alias A]\n[alias a]\n",
-                            "[Other]\n", "[Alias A\n", "[Alias ]\n", "[Engine]\nBackupsPerTable=0\n",
-                            "[Engine]\nBackupsPerTable=três\n", "[Engine]\nBackupsMaxMB=-1\n",
-                            "[Engine]\nBackupsMaxMB=\n", "[Alias A]\nBackupsPerTable=2\n"})
+    for (const char* bad :
+         {"Path=C:\\\n", "[Alias A]\nPath\n", "[Alias A]\nColour=red\n", "[Alias A]\n[alias a]\n", "[Other]\n",
+          "[Alias A\n", "[Alias ]\n", "[Engine]\nBackupsPerTable=0\n", "[Engine]\nBackupsPerTable=três\n",
+          "[Engine]\nBackupsMaxMB=-1\n", "[Engine]\nBackupsMaxMB=\n", "[Alias A]\nBackupsPerTable=2\n"})
         EXPECT_FALSE(engine::ParseAliasConfig(bad)) << bad;
 }
 
@@ -123,7 +123,8 @@ TEST_F(EngineSession, AFolderThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
         SCOPED_TRACE(alias);
         EXPECT_EQ(engine::OpenTableList(alias, "*.*", true, &list), engine::kAliasFolderUnreadable);
     }
-    EXPECT_STREQ(engine::StatusText(engine::kAliasFolderUnreadable), "A pasta do alias não existe ou não pode ser lida.");
+    EXPECT_STREQ(engine::StatusText(engine::kAliasFolderUnreadable),
+                 "A pasta do alias não existe ou não pode ser lida.");
 }
 
 TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {

@@ -94,7 +94,8 @@ protected:
     // Names in the rebuilds' folder, sorted.
     std::vector<std::string> rebuildsFolderNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(rebuildsFolder())) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(rebuildsFolder()))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -186,8 +186,8 @@ const std::string kFolderUnreadable = "A pasta do alias não existe ou não pode
 
 struct AliasOutcomeCase {
     const char* name;
-    std::string aliases;      // the alias file's sections; empty: no alias file at all
-    std::string logBody;      // the log between its head and its closing lines
+    std::string aliases;  // the alias file's sections; empty: no alias file at all
+    std::string logBody;  // the log between its head and its closing lines
 };
 
 void PrintTo(const AliasOutcomeCase& c, std::ostream* out) { *out << c.name; }
@@ -215,9 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "=>Alias ORVENTA (" + kMissing + "): " + kFolderUnreadable + "\r\n=>Alias ORVDADOS (" +
                              kAliases + "): " + kFolderUnreadable +
                              "\r\n=>Nenhuma tabela encontrada!\r\n=> Nenhuma tabela foi verificada!\r\n"},
-        AliasOutcomeCase{"OneFolderMissingTheOthersChecked", Alias("ORVENTA", kVenda) + Alias("ORVDADOS", kMissing),
-                         "=>Alias ORVDADOS (" + kMissing + "): " + kFolderUnreadable +
-                             "\r\n=>Alias ORVINTER não encontrado!\r\n"}),
+        AliasOutcomeCase{
+            "OneFolderMissingTheOthersChecked", Alias("ORVENTA", kVenda) + Alias("ORVDADOS", kMissing),
+            "=>Alias ORVDADOS (" + kMissing + "): " + kFolderUnreadable + "\r\n=>Alias ORVINTER não encontrado!\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
@@ -244,10 +244,12 @@ TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
     EXPECT_EQ(text("Memo1"), kLogHead + table +
                                  ": O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser verificada "
                                  "nem reconstruída.\r\n" +
-                                 table + ": Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
-                                         "=>Alias ORVINTER não encontrado!\r\n" +
+                                 table +
+                                 ": Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                 "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
-    ASSERT_TRUE(guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    ASSERT_TRUE(
+        guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
     EXPECT_NE(guitest::ReadFileText(kReport).find(Padded("ORVDADOS", 30) + Padded("AREACODE.DB", 30) + "Ok"),
               std::string::npos);
 }
@@ -264,10 +266,11 @@ TEST_F(BatchRun, AThousandFailingTablesKeepEveryLogLine) {
     WriteAliases(Alias("ORVENTA", kVenda));
     Start();
     // The report is written once the log is complete; the log is read then.
-    ASSERT_TRUE(guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                                   100000));
-    EXPECT_EQ(text("Memo1"), kLogHead + failures + "=>Alias ORVDADOS não encontrado!\r\n"
-                                                   "=>Alias ORVINTER não encontrado!\r\n" +
+    ASSERT_TRUE(
+        guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 100000));
+    EXPECT_EQ(text("Memo1"), kLogHead + failures +
+                                 "=>Alias ORVDADOS não encontrado!\r\n"
+                                 "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
 }
 

@@ -239,8 +239,8 @@ TEST_F(SiblingProtocol, ClosingDuringTheRunStartsTheSynchroniserOnlyAfterTheRunS
     EXPECT_TRUE(Exists(work + "\\priv\\Reconstrucoes\\ZIPCODES-1\\Backup.Db")) << "the table in hand was not finished";
     WIN32_FILE_ATTRIBUTE_DATA table{};
     ASSERT_TRUE(GetFileAttributesExA((work + "\\ZIPCODES.DB").c_str(), GetFileExInfoStandard, &table));
-    const unsigned long long rebuiltAt =
-        static_cast<unsigned long long>(table.ftLastWriteTime.dwHighDateTime) << 32 | table.ftLastWriteTime.dwLowDateTime;
+    const unsigned long long rebuiltAt = static_cast<unsigned long long>(table.ftLastWriteTime.dwHighDateTime) << 32 |
+                                         table.ftLastWriteTime.dwLowDateTime;
     EXPECT_GT(std::stoull(ReadAll(kStartTime)), rebuiltAt) << "started while the table was being rebuilt";
     sibling.close();
     guitest::RemoveTree(work);

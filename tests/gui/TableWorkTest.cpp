@@ -73,7 +73,8 @@ protected:
         CopyFamily("db", "ORDERS", kTables);
         std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables
                                 << "\r\nType=STANDARD\r\n[Alias SERVIDOR]\r\nPath=127.0.0.1:C:\\DADOS\\X.BD\r\n"
-                                   "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath=" << kWork << "\r\nType=STANDARD\r\n"
+                                   "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath="
+                                << kWork << "\r\nType=STANDARD\r\n"
                                 << "[Alias SUMIDO]\r\nPath=" << kWork << "\\sumida\r\n";
         SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
         mendora = std::make_unique<Program>(MENDORA_EXE);
@@ -117,8 +118,7 @@ protected:
 };
 
 TEST_F(TableWork, OnlyDesktopAliasesAreListedInTheirOrder) {
-    EXPECT_EQ(guitest::ComboItems(control("AliasCombo")),
-              (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
+    EXPECT_EQ(guitest::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
@@ -267,8 +267,9 @@ TEST_F(TableWork, APathTooLongIsRefusedWithTheSameMessageByVerifyAndRebuild) {
         guitest::Click(control(button));
         HWND box = mendora->waitForDialog();
         ASSERT_NE(box, nullptr);
-        EXPECT_NE(guitest::FindByText(box, "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
-                                           "verificada nem reconstruída."),
+        EXPECT_NE(guitest::FindByText(box,
+                                      "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
+                                      "verificada nem reconstruída."),
                   nullptr);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 5000));
@@ -290,17 +291,18 @@ protected:
         RemoveTree(kWork);
         ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
         switch (GetParam()) {
-        case Unreadable::Malformed:
-            std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nisto não é uma linha válida\r\n";
-            break;
-        case Unreadable::HeldByAnotherProgram:
-            std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables << "\r\n";
-            held_ = CreateFileA(kAliases.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(held_, INVALID_HANDLE_VALUE);
-            break;
-        case Unreadable::AFolderInItsPlace:
-            ASSERT_TRUE(CreateDirectoryA(kAliases.c_str(), nullptr));
-            break;
+            case Unreadable::Malformed:
+                std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nisto não é uma linha válida\r\n";
+                break;
+            case Unreadable::HeldByAnotherProgram:
+                std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables << "\r\n";
+                held_ =
+                    CreateFileA(kAliases.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+                break;
+            case Unreadable::AFolderInItsPlace:
+                ASSERT_TRUE(CreateDirectoryA(kAliases.c_str(), nullptr));
+                break;
         }
         SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
     }
@@ -327,16 +329,14 @@ TEST_P(StartUp, AnUnreadableAliasFileEndsStartUpWithTheEngineError) {
     EXPECT_EQ(unattended.exitCode(), 2u);
 }
 
+std::string UnreadableName(const ::testing::TestParamInfo<Unreadable>& info) {
+    const char* const names[] = {"Malformed", "HeldByAnotherProgram", "AFolderInItsPlace"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StartUp,
                          ::testing::Values(Unreadable::Malformed, Unreadable::HeldByAnotherProgram,
                                            Unreadable::AFolderInItsPlace),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Unreadable::Malformed: return "Malformed";
-                             case Unreadable::HeldByAnotherProgram: return "HeldByAnotherProgram";
-                             case Unreadable::AFolderInItsPlace: return "AFolderInItsPlace";
-                             }
-                             return "";
-                         });
+                         UnreadableName);
 
 }  // namespace

@@ -19,7 +19,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     FILETIME created{}, exited{}, kernel{}, user{};
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     if (FILE* file = std::fopen((folder + "created.time").c_str(), "w")) {
-        std::fprintf(file, "%llu\n", static_cast<unsigned long long>(created.dwHighDateTime) << 32 | created.dwLowDateTime);
+        std::fprintf(file, "%llu\n",
+                     static_cast<unsigned long long>(created.dwHighDateTime) << 32 | created.dwLowDateTime);
         std::fclose(file);
     }
     if (FILE* file = std::fopen((folder + "started.log").c_str(), "a")) {
