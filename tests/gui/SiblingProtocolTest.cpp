@@ -8,6 +8,7 @@
 #include "BatchLog.h"
 #include "TestFolders.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
 namespace {
