@@ -31,12 +31,12 @@ double Seconds(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     const size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     engine::paradox::NewTable table;
     table.columns = {{engine::paradox::kLong, 4, "Id"}, {engine::paradox::kAlpha, 20, "Name"}, {engine::paradox::kNumber, 8, "Amount"},
                      {engine::paradox::kDate, 4, "Day"}};
     const std::string path = folder.file("BIG.DB");
-    enginetest::WriteTable(path, table, 1, records, [](size_t i, uint8_t* r) {
+    testsupport::WriteTable(path, table, 1, records, [](size_t i, uint8_t* r) {
         engine::paradox::WriteRecordInt(r, 4, int64_t(i + 1));
         std::snprintf(reinterpret_cast<char*>(r + 4), 20, "name %zu", i * 7 % 100000);
         r[24] = 0xC0;  // a positive double
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
     double copy = 1e9, rebuild = 1e9;
     for (int round = 0; round < 3; ++round) {
-        enginetest::ScratchFolder copies, out;
+        testsupport::ScratchFolder copies, out;
         copy = std::min(copy, Seconds([&] {
             for (const char* name : {"BIG.DB", "BIG.PX"}) fs::copy_file(folder.file(name), copies.file(name));
         }));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "crash/config/ByteStream.h"
 #include "crash/config/ExceptionFilters.h"
@@ -21,12 +22,18 @@ void SetOptionsStreamVersion(int version);
 uintptr_t RuntimeHostModule();
 void SetRuntimeHostModule(uintptr_t instance);
 
-#define FAULTRA_OPTION(Type, Name)                   \
-    Type Name() const { return values_.Name; }       \
-    void Set##Name(Type value) {                     \
-        values_.Name = value;                        \
-        Changed();                                   \
+// Accessors of every option: strings by reference, the rest by value.
+template <typename Value>
+using OptionArg = std::conditional_t<std::is_scalar_v<Value>, Value, const Value&>;
+#define FAULTRA_OPTION_SETTER_Own(Type, Name)
+#define FAULTRA_OPTION_SETTER_Plain(Type, Name) \
+    void Set##Name(OptionArg<Type> value) {     \
+        values_.Name = value;                   \
+        Changed();                              \
     }
+#define FAULTRA_OPTION_ACCESSORS(Type, Name, Default, Names, Setter) \
+    OptionArg<Type> Name() const { return values_.Name; }            \
+    FAULTRA_OPTION_SETTER_##Setter(Type, Name)
 
 // The options of one module that carries the runtime. The virtual operations
 // keep this order: callers in other modules address them by slot.
@@ -51,7 +58,6 @@ public:
     const std::string& ModuleFileName() const { return moduleFileName_; }
     uintptr_t ModuleInstance() const { return moduleInstance_; }
     bool HandlingEnabled() const { return handlingEnabled_; }
-    bool FreezeDetection() const { return values_.FreezeDetection; }
 
     void BeginUpdate() { ++updateLock_; }
     void EndUpdate() { --updateLock_; }
@@ -73,60 +79,9 @@ public:
     void SetReproduceSteps(const std::string& steps) { reproduceSteps_ = steps; }
 
     void SetLogCapacity(uint32_t value);  // 0 would keep no report at all
-    uint32_t LogCapacity() const { return values_.LogCapacity; }
     void SetLeakFlags(uint8_t value) { values_.LeakFlags = value; }  // no notification
-    uint8_t LeakFlags() const { return values_.LeakFlags; }
 
-    FAULTRA_OPTION(bool, SpareFlag)
-    FAULTRA_OPTION(bool, ApplyFilters)
-    FAULTRA_OPTION(uint8_t, LogFlags)
-    FAULTRA_OPTION(bool, ReportInMessageBody)
-    FAULTRA_OPTION(bool, SaveLog)
-    FAULTRA_OPTION(uint8_t, FirstDialogTab)
-    FAULTRA_OPTION(uint32_t, FreezeTimeoutSecs)
-    FAULTRA_OPTION(const std::string&, SenderAddress)
-    FAULTRA_OPTION(const std::string&, SmtpServer)
-    FAULTRA_OPTION(uint16_t, SmtpServerPort)
-    FAULTRA_OPTION(const std::string&, SmtpLogin)
-    FAULTRA_OPTION(const std::string&, SmtpLoginPassword)
-    FAULTRA_OPTION(uint8_t, TerminateButtonAction)
-    FAULTRA_OPTION(uint32_t, TerminateButtonAfter)
-    FAULTRA_OPTION(const std::string&, MailRecipients)
-    FAULTRA_OPTION(const std::string&, MailSubjectLine)
-    FAULTRA_OPTION(uint8_t, MailDelivery)
-    FAULTRA_OPTION(uint64_t, ReportItems)
-    FAULTRA_OPTION(const std::string&, LogLocation)
-    FAULTRA_OPTION(uint8_t, WebDelivery)
-    FAULTRA_OPTION(const std::string&, WebAddress)
-    FAULTRA_OPTION(const std::string&, WebLogin)
-    FAULTRA_OPTION(const std::string&, WebLoginPassword)
-    FAULTRA_OPTION(uint32_t, WebServerPort)
-    FAULTRA_OPTION(const std::string&, ExtraAttachments)
-    FAULTRA_OPTION(uint16_t, SendFlags)
-    FAULTRA_OPTION(uint16_t, DialogFlags)
-    FAULTRA_OPTION(uint32_t, DialogAutoCloseSecs)
-    FAULTRA_OPTION(const std::string&, SupportPage)
-    FAULTRA_OPTION(const std::string&, HtmlTemplate)
-    FAULTRA_OPTION(uint8_t, CallStackFlags)
-    FAULTRA_OPTION(uint16_t, BehaviourFlags)
-    FAULTRA_OPTION(uint8_t, RepeatAction)
-    FAULTRA_OPTION(uint32_t, RepeatCount)
-    FAULTRA_OPTION(uint32_t, RepeatMinutes)
-    FAULTRA_OPTION(uint8_t, BuildSettings)
-    FAULTRA_OPTION(uint8_t, DialogKind)
-    FAULTRA_OPTION(const std::string&, ProxyServer)
-    FAULTRA_OPTION(const std::string&, ProxyLogin)
-    FAULTRA_OPTION(const std::string&, ProxyLoginPassword)
-    FAULTRA_OPTION(uint16_t, ProxyServerPort)
-    FAULTRA_OPTION(const std::string&, TrackerLogin)
-    FAULTRA_OPTION(const std::string&, TrackerLoginPassword)
-    FAULTRA_OPTION(const std::string&, TrackerAssignee)
-    FAULTRA_OPTION(const std::string&, TrackerProjectName)
-    FAULTRA_OPTION(const std::string&, TrackerCategoryName)
-    FAULTRA_OPTION(const std::string&, TrackerTrialKey)
-    FAULTRA_OPTION(const std::string&, ZipArchivePassword)
-    FAULTRA_OPTION(const std::string&, MailBody)
-    FAULTRA_OPTION(const std::string&, TextsLanguage)
+    FAULTRA_OPTIONS(FAULTRA_OPTION_ACCESSORS, , )
 
 protected:
     void StoreHandlingEnabled(bool value) { handlingEnabled_ = value; }
@@ -142,6 +97,8 @@ private:
     TFaultraExceptionsFilters filters_{*this};
 };
 
-#undef FAULTRA_OPTION
+#undef FAULTRA_OPTION_ACCESSORS
+#undef FAULTRA_OPTION_SETTER_Plain
+#undef FAULTRA_OPTION_SETTER_Own
 
 }  // namespace faultra

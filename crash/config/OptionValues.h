@@ -1,34 +1,51 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <span>
 #include <string>
+#include <type_traits>
 
 #include "crash/config/DefaultTexts.h"
 
 namespace faultra {
 
-// Named bits of the option sets (bit 0 is the least significant).
-enum LogFlag : int {
-    SkipDuplicates, AskReproduceSteps, ResetOnNewVersion, ComputerNameInLogName,
-    ModulesSections, CpuSections,
-};
-enum SendFlag : int {
-    ShowSendProgress, ShowSendResult, SendWholeLog, AttachXmlCopy, AttachScreenshot,
-    ScreenshotForegroundOnly, AttachLastHtmlPage, SendInBackground, StampAttachmentTime,
-    StampAttachmentComputer,
-};
-enum DialogFlag : int {
-    SendCheckedAtStart, ScreenshotCheckedAtStart, ShowCopyChoice, ShowDetailsControl,
-    OpenDetailed, TopMost, OwnLook, ShowSendChoice, ShowScreenshotChoice, ShowHelpButton,
-};
-enum CallStackFlag : int {
-    StackWalkModeA, StackWalkModeB, ListLibraryThreads, ListSystemThreads, CompactStackNames,
-};
-enum BehaviourFlag : int {
-    PauseLibraryThreads, MainThreadNotPaused, PauseSystemThreads, MainModuleRule,
-    ClipboardOnSendFailure, KeepPackageOnSendFailure, HandleSafecallErrors,
-    AlwaysRunPreviousHandling, ReportHandledExceptions,
-};
+// Named bits of the option sets, from bit 0 (the least significant) up.
+#define FAULTRA_LOG_FLAGS(BIT)                                                                   \
+    BIT(SkipDuplicates) BIT(AskReproduceSteps) BIT(ResetOnNewVersion) BIT(ComputerNameInLogName) \
+    BIT(ModulesSections) BIT(CpuSections)
+#define FAULTRA_SEND_FLAGS(BIT)                                                                       \
+    BIT(ShowSendProgress) BIT(ShowSendResult) BIT(SendWholeLog) BIT(AttachXmlCopy)                    \
+    BIT(AttachScreenshot) BIT(ScreenshotForegroundOnly) BIT(AttachLastHtmlPage) BIT(SendInBackground) \
+    BIT(StampAttachmentTime) BIT(StampAttachmentComputer)
+#define FAULTRA_DIALOG_FLAGS(BIT)                                                                     \
+    BIT(SendCheckedAtStart) BIT(ScreenshotCheckedAtStart) BIT(ShowCopyChoice) BIT(ShowDetailsControl) \
+    BIT(OpenDetailed) BIT(TopMost) BIT(OwnLook) BIT(ShowSendChoice) BIT(ShowScreenshotChoice)         \
+    BIT(ShowHelpButton)
+#define FAULTRA_CALL_STACK_FLAGS(BIT)                                                      \
+    BIT(StackWalkModeA) BIT(StackWalkModeB) BIT(ListLibraryThreads) BIT(ListSystemThreads) \
+    BIT(CompactStackNames)
+#define FAULTRA_BEHAVIOUR_FLAGS(BIT)                                                              \
+    BIT(PauseLibraryThreads) BIT(MainThreadNotPaused) BIT(PauseSystemThreads) BIT(MainModuleRule) \
+    BIT(ClipboardOnSendFailure) BIT(KeepPackageOnSendFailure) BIT(HandleSafecallErrors)           \
+    BIT(AlwaysRunPreviousHandling) BIT(ReportHandledExceptions)
+
+#define FAULTRA_BIT_ENUMERATOR(Name) Name,
+#define FAULTRA_BIT_NAME(Name) #Name,
+enum LogFlag : int { FAULTRA_LOG_FLAGS(FAULTRA_BIT_ENUMERATOR) };
+enum SendFlag : int { FAULTRA_SEND_FLAGS(FAULTRA_BIT_ENUMERATOR) };
+enum DialogFlag : int { FAULTRA_DIALOG_FLAGS(FAULTRA_BIT_ENUMERATOR) };
+enum CallStackFlag : int { FAULTRA_CALL_STACK_FLAGS(FAULTRA_BIT_ENUMERATOR) };
+enum BehaviourFlag : int { FAULTRA_BEHAVIOUR_FLAGS(FAULTRA_BIT_ENUMERATOR) };
+using BitNames = std::span<const char* const>;
+inline constexpr const char* kLogFlagNames[] = {FAULTRA_LOG_FLAGS(FAULTRA_BIT_NAME)};
+inline constexpr const char* kSendFlagNames[] = {FAULTRA_SEND_FLAGS(FAULTRA_BIT_NAME)};
+inline constexpr const char* kDialogFlagNames[] = {FAULTRA_DIALOG_FLAGS(FAULTRA_BIT_NAME)};
+inline constexpr const char* kCallStackFlagNames[] = {FAULTRA_CALL_STACK_FLAGS(FAULTRA_BIT_NAME)};
+inline constexpr const char* kBehaviourFlagNames[] = {FAULTRA_BEHAVIOUR_FLAGS(FAULTRA_BIT_NAME)};
+#undef FAULTRA_BIT_ENUMERATOR
+#undef FAULTRA_BIT_NAME
+
 // `ReportItems` bit 19 is the privileges item and bit 20 the company item;
 // the order of the labels is crossed there.
 enum ReportItem : int { PrivilegesItem = 19, CompanyItem = 20, CustomInformationItem = 47 };
@@ -46,64 +63,87 @@ constexpr Set Bits(std::initializer_list<int> bits) {
     return static_cast<Set>(set);
 }
 
-// Every stored option, in stream order, with its default. Filters are kept
-// apart because they belong to their own list.
+// Every stored option in stream order: its type, name, default, the names of
+// its bits (for the options file) and whether the options class sets it
+// through a `Plain` setter that publishes the change or through its `Own`.
+// The stream holds the filter list at FILTERS and the texts at TEXTS.
+#define FAULTRA_OPTIONS(OPTION, FILTERS, TEXTS)                                                              \
+    OPTION(bool, SpareFlag, false, {}, Plain)                                                                \
+    OPTION(bool, ApplyFilters, true, {}, Plain)                                                              \
+    OPTION(uint8_t, LogFlags, Bits<uint8_t>({ModulesSections, CpuSections}), faultra::kLogFlagNames, Plain)  \
+    OPTION(bool, ReportInMessageBody, false, {}, Plain)                                                      \
+    OPTION(bool, SaveLog, true, {}, Plain)                                                                   \
+    OPTION(uint8_t, FirstDialogTab, 0, {}, Plain)                                                            \
+    OPTION(bool, FreezeDetection, false, {}, Own)                                                            \
+    OPTION(uint32_t, FreezeTimeoutSecs, 60, {}, Plain)                                                       \
+    OPTION(std::string, SenderAddress, "faultra@localhost", {}, Plain)                                       \
+    OPTION(std::string, SmtpServer, {}, {}, Plain)                                                           \
+    OPTION(uint16_t, SmtpServerPort, 25, {}, Plain)                                                          \
+    OPTION(std::string, SmtpLogin, {}, {}, Plain)                                                            \
+    OPTION(std::string, SmtpLoginPassword, {}, {}, Plain)                                                    \
+    OPTION(uint8_t, TerminateButtonAction, 2, {}, Plain)                                                     \
+    OPTION(uint32_t, LogCapacity, 32, {}, Own)                                                               \
+    OPTION(uint32_t, TerminateButtonAfter, 3, {}, Plain)                                                     \
+    OPTION(std::string, MailRecipients, {}, {}, Plain)                                                       \
+    OPTION(std::string, MailSubjectLine, {}, {}, Plain)                                                      \
+    OPTION(uint8_t, MailDelivery, 0, {}, Plain)                                                              \
+    OPTION(uint64_t, ReportItems, AllReportItems, {}, Plain)                                                 \
+    OPTION(std::string, LogLocation, {}, {}, Plain)                                                          \
+    OPTION(uint8_t, WebDelivery, 0, {}, Plain)                                                               \
+    OPTION(std::string, WebAddress, {}, {}, Plain)                                                           \
+    OPTION(std::string, WebLogin, {}, {}, Plain)                                                             \
+    OPTION(std::string, WebLoginPassword, {}, {}, Plain)                                                     \
+    OPTION(uint32_t, WebServerPort, 0, {}, Plain)                                                            \
+    OPTION(std::string, ExtraAttachments, {}, {}, Plain)                                                     \
+    OPTION(uint16_t, SendFlags,                                                                              \
+           Bits<uint16_t>({ShowSendProgress, AttachScreenshot, AttachLastHtmlPage}),                         \
+           faultra::kSendFlagNames, Plain)                                                                   \
+    OPTION(uint16_t, DialogFlags,                                                                            \
+           Bits<uint16_t>({SendCheckedAtStart, ScreenshotCheckedAtStart, ShowCopyChoice, ShowDetailsControl, \
+                           ShowSendChoice, ShowScreenshotChoice}),                                           \
+           faultra::kDialogFlagNames, Plain)                                                                 \
+    OPTION(uint32_t, DialogAutoCloseSecs, 0, {}, Plain)                                                      \
+    OPTION(std::string, SupportPage, {}, {}, Plain)                                                          \
+    OPTION(std::string, HtmlTemplate, DefaultHtmlTemplate(), {}, Plain)                                      \
+    OPTION(uint8_t, CallStackFlags,                                                                          \
+           Bits<uint8_t>({StackWalkModeA, StackWalkModeB, ListLibraryThreads, ListSystemThreads}),           \
+           faultra::kCallStackFlagNames, Plain)                                                              \
+    OPTION(uint16_t, BehaviourFlags,                                                                         \
+           Bits<uint16_t>({MainModuleRule, ClipboardOnSendFailure, HandleSafecallErrors}),                   \
+           faultra::kBehaviourFlagNames, Plain)                                                              \
+    OPTION(uint8_t, LeakFlags, Bits<uint8_t>({1, 2, 3, 4}), {}, Own)                                         \
+    OPTION(uint8_t, RepeatAction, 2, {}, Plain)                                                              \
+    OPTION(uint32_t, RepeatCount, 10, {}, Plain)                                                             \
+    OPTION(uint32_t, RepeatMinutes, 1, {}, Plain)                                                            \
+    OPTION(uint8_t, BuildSettings, 1, {}, Plain)                                                             \
+    OPTION(uint8_t, DialogKind, 2, {}, Plain)                                                                \
+    OPTION(std::string, ProxyServer, {}, {}, Plain)                                                          \
+    OPTION(std::string, ProxyLogin, {}, {}, Plain)                                                           \
+    OPTION(std::string, ProxyLoginPassword, {}, {}, Plain)                                                   \
+    OPTION(uint16_t, ProxyServerPort, 8080, {}, Plain)                                                       \
+    OPTION(std::string, TrackerLogin, {}, {}, Plain)                                                         \
+    OPTION(std::string, TrackerLoginPassword, {}, {}, Plain)                                                 \
+    OPTION(std::string, TrackerAssignee, {}, {}, Plain)                                                      \
+    OPTION(std::string, TrackerProjectName, {}, {}, Plain)                                                   \
+    OPTION(std::string, TrackerCategoryName, {}, {}, Plain)                                                  \
+    OPTION(std::string, TrackerTrialKey, {}, {}, Plain)                                                      \
+    OPTION(std::string, ZipArchivePassword, {}, {}, Plain)                                                   \
+    FILTERS                                                                                                  \
+    OPTION(std::string, MailBody, {}, {}, Plain)                                                             \
+    TEXTS                                                                                                    \
+    OPTION(std::string, TextsLanguage, "English", {}, Plain)
+
+// The largest value an option of type `Value` takes: `ReportItems` has 48 bits.
+template <typename Value>
+constexpr uint64_t kLargestOptionValue =
+    std::is_same_v<Value, uint64_t> ? AllReportItems : std::numeric_limits<Value>::max();
+
+// Filters are kept apart because they belong to their own list.
 struct OptionValues {
-    bool SpareFlag = false;
-    bool ApplyFilters = true;
-    uint8_t LogFlags = Bits<uint8_t>({ModulesSections, CpuSections});
-    bool ReportInMessageBody = false;
-    bool SaveLog = true;
-    uint8_t FirstDialogTab = 0;
-    bool FreezeDetection = false;
-    uint32_t FreezeTimeoutSecs = 60;
-    std::string SenderAddress = "faultra@localhost";
-    std::string SmtpServer;
-    uint16_t SmtpServerPort = 25;
-    std::string SmtpLogin;
-    std::string SmtpLoginPassword;
-    uint8_t TerminateButtonAction = 2;
-    uint32_t LogCapacity = 32;
-    uint32_t TerminateButtonAfter = 3;
-    std::string MailRecipients;
-    std::string MailSubjectLine;
-    uint8_t MailDelivery = 0;
-    uint64_t ReportItems = AllReportItems;
-    std::string LogLocation;
-    uint8_t WebDelivery = 0;
-    std::string WebAddress;
-    std::string WebLogin;
-    std::string WebLoginPassword;
-    uint32_t WebServerPort = 0;
-    std::string ExtraAttachments;
-    uint16_t SendFlags = Bits<uint16_t>({ShowSendProgress, AttachScreenshot, AttachLastHtmlPage});
-    uint16_t DialogFlags = Bits<uint16_t>({SendCheckedAtStart, ScreenshotCheckedAtStart, ShowCopyChoice,
-                                           ShowDetailsControl, ShowSendChoice, ShowScreenshotChoice});
-    uint32_t DialogAutoCloseSecs = 0;
-    std::string SupportPage;
-    std::string HtmlTemplate = DefaultHtmlTemplate();
-    uint8_t CallStackFlags = Bits<uint8_t>({StackWalkModeA, StackWalkModeB, ListLibraryThreads, ListSystemThreads});
-    uint16_t BehaviourFlags = Bits<uint16_t>({MainModuleRule, ClipboardOnSendFailure, HandleSafecallErrors});
-    uint8_t LeakFlags = Bits<uint8_t>({1, 2, 3, 4});
-    uint8_t RepeatAction = 2;
-    uint32_t RepeatCount = 10;
-    uint32_t RepeatMinutes = 1;
-    uint8_t BuildSettings = 1;
-    uint8_t DialogKind = 2;
-    std::string ProxyServer;
-    std::string ProxyLogin;
-    std::string ProxyLoginPassword;
-    uint16_t ProxyServerPort = 8080;
-    std::string TrackerLogin;
-    std::string TrackerLoginPassword;
-    std::string TrackerAssignee;
-    std::string TrackerProjectName;
-    std::string TrackerCategoryName;
-    std::string TrackerTrialKey;
-    std::string ZipArchivePassword;
-    std::string MailBody;
+#define FAULTRA_OPTION_MEMBER(Type, Name, Default, ...) Type Name = Default;
+    FAULTRA_OPTIONS(FAULTRA_OPTION_MEMBER, , )
+#undef FAULTRA_OPTION_MEMBER
     TextSet Texts = DefaultTexts();
-    std::string TextsLanguage = "English";
 
     bool operator==(const OptionValues&) const = default;
 };

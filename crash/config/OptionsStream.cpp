@@ -16,6 +16,33 @@ void WriteString(ByteWriter& stream, std::string text) {
     stream.Bytes(text);
 }
 
+void WriteValue(ByteWriter& stream, bool value) { stream.U8(value); }
+void WriteValue(ByteWriter& stream, uint8_t value) { stream.U8(value); }
+void WriteValue(ByteWriter& stream, uint16_t value) { stream.U16(value); }
+void WriteValue(ByteWriter& stream, uint32_t value) { stream.U32(value); }
+void WriteValue(ByteWriter& stream, const std::string& value) { WriteString(stream, value); }
+
+void WriteValue(ByteWriter& stream, uint64_t reportItems) {
+    for (int byte = 0; byte < ReportItemBits / 8; ++byte) stream.U8(static_cast<uint8_t>(reportItems >> (8 * byte)));
+}
+
+void WriteFilters(ByteWriter& stream, const std::vector<TFaultraExceptionFilter>& filters) {
+    stream.U32(static_cast<uint32_t>(filters.size()));
+    for (const TFaultraExceptionFilter& filter : filters) {
+        stream.U8(filter.Enabled);
+        WriteString(stream, filter.ClassName);
+        WriteString(stream, filter.Message);
+        stream.U8(filter.ErrorKind);
+        stream.U8(filter.DialogChoice);
+        stream.U8(filter.HandlerKind);
+        stream.U8(filter.Action);
+    }
+}
+
+void WriteTexts(ByteWriter& stream, const TextSet& texts) {
+    for (const std::string& text : texts) WriteString(stream, text);
+}
+
 std::string ReadString(ByteReader& stream) {
     const uint32_t length = stream.U32();
     if (length > stream.Remaining()) throw EReadError("Stored string is longer than its data.");
@@ -105,70 +132,9 @@ TFaultraExceptionFilter ReadFilter(ByteReader& stream, int version) {
 
 void WriteOptionValues(ByteWriter& s, const OptionValues& v,
                        const std::vector<TFaultraExceptionFilter>& filters) {
-    s.U8(v.SpareFlag);
-    s.U8(v.ApplyFilters);
-    s.U8(v.LogFlags);
-    s.U8(v.ReportInMessageBody);
-    s.U8(v.SaveLog);
-    s.U8(v.FirstDialogTab);
-    s.U8(v.FreezeDetection);
-    s.U32(v.FreezeTimeoutSecs);
-    WriteString(s, v.SenderAddress);
-    WriteString(s, v.SmtpServer);
-    s.U16(v.SmtpServerPort);
-    WriteString(s, v.SmtpLogin);
-    WriteString(s, v.SmtpLoginPassword);
-    s.U8(v.TerminateButtonAction);
-    s.U32(v.LogCapacity);
-    s.U32(v.TerminateButtonAfter);
-    WriteString(s, v.MailRecipients);
-    WriteString(s, v.MailSubjectLine);
-    s.U8(v.MailDelivery);
-    for (int byte = 0; byte < ReportItemBits / 8; ++byte) s.U8(static_cast<uint8_t>(v.ReportItems >> (8 * byte)));
-    WriteString(s, v.LogLocation);
-    s.U8(v.WebDelivery);
-    WriteString(s, v.WebAddress);
-    WriteString(s, v.WebLogin);
-    WriteString(s, v.WebLoginPassword);
-    s.U32(v.WebServerPort);
-    WriteString(s, v.ExtraAttachments);
-    s.U16(v.SendFlags);
-    s.U16(v.DialogFlags);
-    s.U32(v.DialogAutoCloseSecs);
-    WriteString(s, v.SupportPage);
-    WriteString(s, v.HtmlTemplate);
-    s.U8(v.CallStackFlags);
-    s.U16(v.BehaviourFlags);
-    s.U8(v.LeakFlags);
-    s.U8(v.RepeatAction);
-    s.U32(v.RepeatCount);
-    s.U32(v.RepeatMinutes);
-    s.U8(v.BuildSettings);
-    s.U8(v.DialogKind);
-    WriteString(s, v.ProxyServer);
-    WriteString(s, v.ProxyLogin);
-    WriteString(s, v.ProxyLoginPassword);
-    s.U16(v.ProxyServerPort);
-    WriteString(s, v.TrackerLogin);
-    WriteString(s, v.TrackerLoginPassword);
-    WriteString(s, v.TrackerAssignee);
-    WriteString(s, v.TrackerProjectName);
-    WriteString(s, v.TrackerCategoryName);
-    WriteString(s, v.TrackerTrialKey);
-    WriteString(s, v.ZipArchivePassword);
-    s.U32(static_cast<uint32_t>(filters.size()));
-    for (const TFaultraExceptionFilter& filter : filters) {
-        s.U8(filter.Enabled);
-        WriteString(s, filter.ClassName);
-        WriteString(s, filter.Message);
-        s.U8(filter.ErrorKind);
-        s.U8(filter.DialogChoice);
-        s.U8(filter.HandlerKind);
-        s.U8(filter.Action);
-    }
-    WriteString(s, v.MailBody);
-    for (const std::string& text : v.Texts) WriteString(s, text);
-    WriteString(s, v.TextsLanguage);
+#define FAULTRA_WRITE_OPTION(Type, Name, ...) WriteValue(s, v.Name);
+    FAULTRA_OPTIONS(FAULTRA_WRITE_OPTION, WriteFilters(s, filters);, WriteTexts(s, v.Texts);)
+#undef FAULTRA_WRITE_OPTION
 }
 
 void ReadOptionValues(ByteReader& s, int version, OptionValues& v,

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,26 +23,21 @@
 #include "sqlclient/SqlError.h"
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
+#include "tests/support/FirebirdServer.h"
 
 namespace {
 
-using enginetest::Record;
-using enginetest::ScratchFolder;
+using testsupport::Record;
+using testsupport::ScratchFolder;
 using Value = std::optional<std::string>;  // empty: a blank field
 
 constexpr const char* kLogLine = "Erro ao tentar limpar linhas em branco!\r\n";
 
-std::string ServerFile(const char* name) {
-    std::ifstream file(std::string(MENDORA_PURGE_SERVER) + "/" + name);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
-
 // The server database string of the test server, under the Windows path
 // the program asks for.
 std::string TestServerDatabase() {
-    return "127.0.0.1/" + ServerFile("port") + ":C:\\ORVENTA\\DADOS\\ORVENTA.BD";
+    return "127.0.0.1/" + std::to_string(testsupport::ReadFirebirdServer(MENDORA_PURGE_SERVER).port) +
+           ":C:\\ORVENTA\\DADOS\\ORVENTA.BD";
 }
 
 // A port on 127.0.0.1 where nothing listens.
@@ -120,8 +114,7 @@ protected:
         write("TRAMA.DB", kTrama, {{Value()}, {"x"}, {"zz"}});
 
         const std::string config = "[Alias ORVENTA]\nPath=" + tables_.path() + "\n";
-        enginetest::WriteBytes(configFolder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        enginetest::SetEnv("MENDORA_ALIASES", configFolder_.file("aliases.ini"));
+        testsupport::UseAliasFile(configFolder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
 
         app::ConfigureServerConnection("");
@@ -137,10 +130,10 @@ protected:
     void write(const std::string& name, const engine::paradox::NewTable& table, const std::vector<std::vector<Value>>& rows) {
         std::vector<Record> records;
         for (const auto& row : rows) records.push_back(Row(table, row));
-        enginetest::WriteTable(tables_.file(name), table, 1, records);
+        testsupport::WriteTable(tables_.file(name), table, 1, records);
     }
-    std::vector<Record> rows(const std::string& name) { return enginetest::ChainRecords(tables_.file(name)); }
-    std::vector<uint8_t> bytes(const std::string& name) { return enginetest::ReadBytes(tables_.file(name)); }
+    std::vector<Record> rows(const std::string& name) { return testsupport::ChainRecords(tables_.file(name)); }
+    std::vector<uint8_t> bytes(const std::string& name) { return testsupport::ReadBytes(tables_.file(name)); }
     std::string log() { return app::MainForm->Memo1->text(); }
 
     ScratchFolder tables_;
@@ -193,7 +186,7 @@ TEST_F(BlankKeyPurge, DeletesTheRowsWhereAnyKeyFieldIsBlank) {
     app::MainForm->PurgeBlankKeyRows("ITENS.DB");
     EXPECT_EQ(rows("ITENS.DB"), (std::vector<Record>{Row(kItens, {"X1", "3"})}));
     for (const char* table : {"PRODUTOS.DB", "clientes.db", "ITENS.DB"})
-        EXPECT_EQ(enginetest::VerifyLevel(tables_.file(table)), 0) << table;
+        EXPECT_EQ(testsupport::VerifyLevel(tables_.file(table)), 0) << table;
     EXPECT_EQ(log(), "");
 }
 
@@ -220,7 +213,7 @@ TEST_F(BlankKeyPurge, AFailedDeleteIsLoggedAndTheTableKept) {
     // the rows past the break cannot be judged, so the delete is refused.
     std::vector<uint8_t> damaged = bytes("CAIXA.DB");
     engine::paradox::WriteLE16(&damaged[engine::paradox::ReadLE16(&damaged[2])], 9);
-    enginetest::WriteBytes(tables_.file("CAIXA.DB"), damaged);
+    testsupport::WriteBytes(tables_.file("CAIXA.DB"), damaged);
     app::MainForm->PurgeBlankKeyRows("CAIXA.DB");
     EXPECT_EQ(bytes("CAIXA.DB"), damaged);
     EXPECT_EQ(log(), kLogLine);

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestRoutines.h"
 #include "crash/capture/hook/InstructionLength.h"
+#include "tests/support/Files.h"
+#include "tests/support/ObjdumpListing.h"
 
 namespace {
 
@@ -158,42 +158,26 @@ CodeSection ReadCodeSection(const std::string& exePath) {
     return code;
 }
 
-std::string WindowsPath(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return "Z:" + path;
-}
-
 TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
-    const CodeSection code = ReadCodeSection(WindowsPath(MENDORA_EXE));
+    const CodeSection code = ReadCodeSection(testsupport::WindowsPath(MENDORA_EXE));
     ASSERT_FALSE(code.bytes.empty());
-    std::ifstream listing(WindowsPath(MENDORA_CODE_LISTING));
+    std::ifstream listing(testsupport::WindowsPath(MENDORA_CODE_LISTING));
     ASSERT_TRUE(listing.good());
-    std::string line;
     size_t compared = 0;
     std::vector<std::string> disagreements;
-    while (std::getline(listing, line)) {
-        // "  401000:\t55 89 e5 \tpush   %ebp"
-        unsigned address = 0;
-        int consumed = 0;
-        if (std::sscanf(line.c_str(), " %x:%n", &address, &consumed) != 1 || line.find('\t') == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(line.find('\t') + 1));
-        std::string hex, mnemonic;
-        std::getline(fields, hex, '\t');
-        std::getline(fields, mnemonic);
+    for (const testsupport::ListedInstruction& listed : testsupport::ReadListing(listing).instructions) {
         // Bytes objdump could not decode are not compared.
-        if (mnemonic.empty() || mnemonic.find("(bad)") != std::string::npos || mnemonic.rfind(".byte", 0) == 0)
+        if (listed.text.empty() || listed.text.find("(bad)") != std::string::npos || listed.text.rfind(".byte", 0) == 0)
             continue;
-        const size_t length = (hex.find_last_not_of(' ') + 1) / 3 + 1;
-        const size_t offset = address - code.address;
+        const size_t offset = listed.address - code.address;
         if (offset >= code.bytes.size()) continue;
         InstructionShape shape;
         const bool decoded = DecodeInstructionShape(&code.bytes[offset], code.bytes.size() - offset, shape);
         ++compared;
-        if (!decoded || shape.length != length) {
+        if (!decoded || shape.length != listed.size) {
             if (disagreements.size() < 20)
-                disagreements.push_back(line + "  -> ours " + (decoded ? std::to_string(shape.length) : "none"));
+                disagreements.push_back(listed.text + " at " + std::to_string(listed.address) + "  -> ours " +
+                                        (decoded ? std::to_string(shape.length) : "none"));
         }
     }
     EXPECT_GT(compared, 10000u);

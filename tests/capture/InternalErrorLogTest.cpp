@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "rtl/Exceptions.h"
 
@@ -17,13 +15,6 @@ std::string ProgramLogPath() {
     GetModuleFileNameA(nullptr, path, sizeof path);
     std::string log = path;
     return log.substr(0, log.find_last_of('.')) + ".log";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // What IsDebuggerPresent reads: the process block's "being debugged" byte.
@@ -86,9 +77,9 @@ TEST(InternalErrorLog, UnderADebuggerTheLogIsWrittenAndSendingIsOffered) {
     SetBeingDebugged(true);
     std::thread reporter([] { ReportFailure("Handler 12"); });
     HWND box = nullptr;
-    guitest::WaitUntil([&] { return (box = FindWindowA("#32770", "Probably internal bug")) != nullptr; }, 10000);
+    testsupport::WaitUntil([&] { return (box = FindWindowA("#32770", "Probably internal bug")) != nullptr; }, 10000);
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(guitest::FindByText(box,
+    EXPECT_NE(testsupport::FindByText(box,
                                   "Error: 'boom'\r\n\r\nThis is an internal FaultraLog bug.\r\nDo you want to send "
                                   "the bug information to FaultraLog author?"),
               nullptr);
@@ -96,7 +87,7 @@ TEST(InternalErrorLog, UnderADebuggerTheLogIsWrittenAndSendingIsOffered) {
     reporter.join();
     SetBeingDebugged(false);
 
-    const std::string log = ReadAll(ProgramLogPath());
+    const std::string log = testsupport::ReadText(ProgramLogPath());
     EXPECT_EQ(log.rfind("Version   : 6.0.20\r\nDate      : ", 0), 0u) << log;
     EXPECT_NE(log.find("\r\nRAD       : Delphi 7.0\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\nSection   : Handler 12\r\n"), std::string::npos);

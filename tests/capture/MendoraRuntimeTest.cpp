@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
 // Mendora.exe as the user starts it: its module data switches the runtime on,
 // so by the time the main window shows, the program's own import table sends
@@ -85,7 +85,7 @@ private:
 };
 
 TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
-    guitest::Program mendora(MENDORA_EXE);
+    testsupport::Program mendora(MENDORA_EXE);
     const HWND window = mendora.waitForWindow("TMainForm", "Memo1");
     ASSERT_NE(window, nullptr) << "the main window did not appear";
     {
@@ -100,7 +100,7 @@ TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
         ASSERT_TRUE(kernel32.count("GetTickCount"));
         EXPECT_FALSE(image.contains(kernel32.at("GetTickCount")));
     }
-    guitest::Close(window);
+    testsupport::Close(window);
     ASSERT_TRUE(mendora.waitForExit());
     EXPECT_EQ(mendora.exitCode(), 0u);
 }

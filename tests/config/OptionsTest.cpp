@@ -4,6 +4,7 @@
 
 #include "crash/config/OptionsStream.h"
 #include "tests/config/OptionsTestSupport.h"
+#include "tests/support/Files.h"
 
 using namespace faultra;
 
@@ -47,13 +48,13 @@ TEST(Options, DefaultsMatchTheirDocumentedValues) {
 TEST(Options, StreamReproducesEveryOption) {
     TFaultraModuleOptions defaults("");
     TFaultraModuleOptions fromDefaults("");
-    faultra_test::ChangeEveryOption(fromDefaults);
+    testsupport::ChangeEveryOption(fromDefaults);
     LoadVersion(fromDefaults, Saved(defaults), CurrentDataVersion);
     EXPECT_EQ(fromDefaults.Values(), defaults.Values());
     EXPECT_EQ(fromDefaults.Filters().Count(), 0);
 
     TFaultraModuleOptions changed("");
-    faultra_test::ChangeEveryOption(changed);
+    testsupport::ChangeEveryOption(changed);
     TFaultraModuleOptions copy("");
     LoadVersion(copy, Saved(changed), CurrentDataVersion);
     EXPECT_EQ(copy.Values(), changed.Values());
@@ -106,7 +107,7 @@ TEST(Options, LogCapacityZeroOnlyThroughTheSetterBecomesOne) {
 
 TEST(Options, DamagedStreamFailsAndChangesNothing) {
     TFaultraModuleOptions changed("");
-    faultra_test::ChangeEveryOption(changed);
+    testsupport::ChangeEveryOption(changed);
     const std::string data = Saved(changed);
     TFaultraModuleOptions target("");
     const OptionValues before = target.Values();
@@ -118,7 +119,7 @@ TEST(Options, DamagedStreamFailsAndChangesNothing) {
 
 TEST(Options, AssignCopiesEveryOptionAndTheFilters) {
     TFaultraModuleOptions source("");
-    faultra_test::ChangeEveryOption(source);
+    testsupport::ChangeEveryOption(source);
     TFaultraModuleOptions target("");
     target.Filters().Add({true, "Stale", "", 0, 1, 2, 0});
     target.Assign(&source);
@@ -157,10 +158,10 @@ TEST(Options, ChangesPublishOnceOutsideAnUpdate) {
 }
 
 TEST(Options, TextsExpandEnvironmentReferences) {
-    faultra_test::SetVariable("FAULTRA_TEST_VALUE", "farmácia");
-    faultra_test::SetVariable("FAULTRA_TEST_EMPTY", "");
-    faultra_test::SetVariable("date", "");
-    faultra_test::SetVariable("cd", "");
+    testsupport::SetVariable("FAULTRA_TEST_VALUE", "farmácia");
+    testsupport::SetVariable("FAULTRA_TEST_EMPTY", "");
+    testsupport::SetVariable("date", "");
+    testsupport::SetVariable("cd", "");
     TFaultraModuleOptions options("");
     const struct {
         const char* text;
@@ -186,15 +187,15 @@ TEST(Options, TextsExpandEnvironmentReferences) {
     EXPECT_GT(bar, 0u);
     EXPECT_NE(expanded.find('|', bar + 1), bar + 1);
     EXPECT_EQ(expanded.substr(0, bar), expanded.substr(expanded.rfind('|') + 1));
-    faultra_test::SetVariable("cd", "Pasta");
+    testsupport::SetVariable("cd", "Pasta");
     options.SetText(0, "%cd%");
     EXPECT_EQ(options.GetText(0), "Pasta");
-    faultra_test::SetVariable("cd", "");
+    testsupport::SetVariable("cd", "");
 }
 
 TEST(Options, FilesRoundTripTheStream) {
     TFaultraModuleOptions changed("");
-    faultra_test::ChangeEveryOption(changed);
+    testsupport::ChangeEveryOption(changed);
     const std::string file = testing::TempDir() + "faultra-options.bin";
     changed.SaveToFile(file);
     TFaultraModuleOptions loaded("");

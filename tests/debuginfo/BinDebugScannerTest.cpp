@@ -12,7 +12,7 @@
 namespace faultra {
 namespace {
 
-using testing::JdbgWriter;
+using testsupport::JdbgWriter;
 
 std::string Decode(const std::vector<uint8_t>& stored) { return DecodeBinDebugName({stored.data(), stored.size()}, 0); }
 
@@ -21,11 +21,11 @@ TEST(BinDebugNames, DecodesEveryStoredForm) {
         std::vector<uint8_t> stored;
         std::string name;
     } cases[] = {
-        {testing::JdbgMaskedName("Unit1.pas"), "Unit1.pas"},
+        {testsupport::JdbgMaskedName("Unit1.pas"), "Unit1.pas"},
         // 0xAA is kept as it is rather than masked into the terminator.
-        {testing::JdbgMaskedName("a\xAA" "b"), "a\xAA" "b"},
-        {testing::JdbgPackedName("TForm1_Click09az"), "TForm1_Click09az"},
-        {testing::JdbgPackedName("@HandleFinally"), "@HandleFinally"},
+        {testsupport::JdbgMaskedName("a\xAA" "b"), "a\xAA" "b"},
+        {testsupport::JdbgPackedName("TForm1_Click09az"), "TForm1_Click09az"},
+        {testsupport::JdbgPackedName("@HandleFinally"), "@HandleFinally"},
         // Codes by hand: "A" (11) then "z" (62), bits 0-5 and 6-11.
         {{11 | (62 & 3) << 6, 62 >> 2, 0}, "Az"},
         // Data ending inside a name ends the name.
@@ -38,15 +38,15 @@ TEST(BinDebugNames, DecodesEveryStoredForm) {
 
 TEST(BinDebugNames, StopsAtTheLongestName) {
     std::string longName(300, 'q');
-    EXPECT_EQ(Decode(testing::JdbgMaskedName(longName)), std::string(255, 'q'));
-    EXPECT_EQ(Decode(testing::JdbgPackedName(longName)), std::string(255, 'q'));
+    EXPECT_EQ(Decode(testsupport::JdbgMaskedName(longName)), std::string(255, 'q'));
+    EXPECT_EQ(Decode(testsupport::JdbgPackedName(longName)), std::string(255, 'q'));
 }
 
 TEST(BinDebugScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
-    TQXBinDebugScanner scanner(testing::SampleJdbg());
+    TQXBinDebugScanner scanner(testsupport::SampleJdbg());
     ASSERT_TRUE(scanner.ValidFormat());
     // Units have no end: everything from a unit's start on belongs to it.
-    testing::ExpectReaderAnswers(scanner, {
+    testsupport::ExpectReaderAnswers(scanner, {
         {0x000, "Main", "Main.Start", 0, 10, 0, "Main.pas"},
         {0x03F, "Main", "Main.Start", 0x3F, 12, 0x1F, "Main.pas"},
         {0x0FF, "Main", "TForm1.Click", 0xBF, 21, 0xAF, "Main.pas"},
@@ -57,7 +57,7 @@ TEST(BinDebugScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
 
 TEST(BinDebugScanner, EntriesOfThePreviousUnitAreNotAnswered) {
     JdbgWriter writer;
-    writer.form = testing::JdbgNameForm::Masked;
+    writer.form = testsupport::JdbgNameForm::Masked;
     writer.units = {{0x10, "First"}, {0x80, "Second"}};
     writer.sourceFiles = {{0x10, "first.pas"}};
     writer.routines = {{0x20, "First", "Only"}};
@@ -92,7 +92,7 @@ std::vector<uint8_t> Header36() {
 }
 
 TEST(BinDebugScanner, ValidatesSizeSignatureVersionAndChecksum) {
-    auto good = testing::SampleJdbg();
+    auto good = testsupport::SampleJdbg();
     auto withByte = [&](size_t at, uint8_t value) {
         auto copy = good;
         copy[at] = value;
@@ -152,15 +152,15 @@ TEST(BinDebugScanner, TablesCutShortAndNamesOutsideTheDataEndQuietly) {
     auto blob = writer.Build();
     // A name index far past the pool and a table without its end value.
     std::vector<uint8_t> table;
-    testing::AppendJdbgNumber(table, 0x10);
-    testing::AppendJdbgNumber(table, 0x7FFFFFF0);
-    testing::AppendJdbgNumber(table, 0x10);
+    testsupport::AppendJdbgNumber(table, 0x10);
+    testsupport::AppendJdbgNumber(table, 0x7FFFFFF0);
+    testsupport::AppendJdbgNumber(table, 0x10);
     size_t at = blob.size();
     blob.insert(blob.end(), table.begin(), table.end());
     while (blob.size() % 4) blob.push_back(0x80);  // an unfinished number
     for (int i = 0; i < 4; ++i) blob[5 + i] = static_cast<uint8_t>(at >> (8 * i));
     blob[33] = 1;
-    uint32_t sum = testing::JdbgChecksum(blob);
+    uint32_t sum = testsupport::JdbgChecksum(blob);
     for (int i = 0; i < 4; ++i) blob[29 + i] = static_cast<uint8_t>(sum >> (8 * i));
 
     TQXBinDebugScanner scanner(blob);

@@ -10,7 +10,7 @@
 #include "crash/debuginfo/foreign/OpenForeignSource.h"
 #include "writers/PeImageWriter.h"
 #include "writers/SampleProgram.h"
-#include "writers/TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace faultra {
 namespace {
@@ -46,16 +46,16 @@ void ExpectLocations(const TQXDebugInfoSource& source, const std::vector<Expecte
 
 class ForeignSource : public ::testing::Test {
 protected:
-    testing::TestFolder folder;
-    std::vector<uint8_t> plainImage = testing::PeImageWriter().Build();
+    testsupport::ScratchFolder folder;
+    std::vector<uint8_t> plainImage = testsupport::PeImageWriter().Build();
 
     ForeignModule Module(const std::vector<uint8_t>& image) const {
-        return {kInstance, folder.Path("Program.exe"), {image.data(), image.size()}};
+        return {kInstance, folder.file("Program.exe"), {image.data(), image.size()}};
     }
 };
 
 TEST_F(ForeignSource, MapFileBesideTheModule) {
-    folder.Write("Program.map", testing::SampleMapText());
+    folder.write("Program.map", testsupport::SampleMapText());
     TQXDebugInfoMap source(Module(plainImage));
     ASSERT_TRUE(source.HasData());
     EXPECT_EQ(source.CodeOffset(kCode + 0x15), 0x15u);
@@ -70,8 +70,8 @@ TEST_F(ForeignSource, MapFileBesideTheModule) {
 }
 
 TEST_F(ForeignSource, BinaryFormatFromSectionOrFile) {
-    testing::PeImageWriter withSection;
-    withSection.AddSection("JCLDEBUG", testing::SampleJdbg());
+    testsupport::PeImageWriter withSection;
+    withSection.AddSection("JCLDEBUG", testsupport::SampleJdbg());
     auto sectionImage = withSection.Build();
     const std::vector<Expected> cases = {
         {kCode + 0x000, "Main", "Main.Start", 10, 0, "Main.pas"},
@@ -83,27 +83,27 @@ TEST_F(ForeignSource, BinaryFormatFromSectionOrFile) {
     ASSERT_TRUE(fromSection.HasData());
     ExpectLocations(fromSection, cases);
 
-    folder.Write("Program.jdbg", testing::SampleJdbg());
+    folder.write("Program.jdbg", testsupport::SampleJdbg());
     TQXDebugInfoJedy fromFile(Module(plainImage));
     ASSERT_TRUE(fromFile.HasData());
     ExpectLocations(fromFile, cases);
 
     // The section is used when present, even when the file would serve.
-    testing::PeImageWriter badSection;
+    testsupport::PeImageWriter badSection;
     badSection.AddSection("JCLDEBUG", std::vector<uint8_t>(64, 0));
     auto badImage = badSection.Build();
     EXPECT_FALSE(TQXDebugInfoJedy(Module(badImage)).HasData());
     // Section names are compared over all eight bytes: this one is another
     // section, and the file serves.
-    testing::PeImageWriter shorter;
+    testsupport::PeImageWriter shorter;
     shorter.AddSection("JCLDEBU", std::vector<uint8_t>(64, 0));
     auto shorterImage = shorter.Build();
     EXPECT_TRUE(TQXDebugInfoJedy(Module(shorterImage)).HasData());
 }
 
 TEST_F(ForeignSource, TD32FromDebugDirectoryOrFile) {
-    testing::PeImageWriter withDebug;
-    withDebug.AddDebugData(testing::SampleTD32());
+    testsupport::PeImageWriter withDebug;
+    withDebug.AddDebugData(testsupport::SampleTD32());
     auto debugImage = withDebug.Build();
     const std::vector<Expected> cases = {
         {kCode + 0x000, "Main", "Start", 10, 0, "Main.pas"},
@@ -116,14 +116,14 @@ TEST_F(ForeignSource, TD32FromDebugDirectoryOrFile) {
     ExpectLocations(fromImage, cases);
 
     EXPECT_FALSE(TQXDebugInfoTD32(Module(plainImage)).HasData());
-    folder.Write("Program.tds", testing::SampleTD32());
+    folder.write("Program.tds", testsupport::SampleTD32());
     TQXDebugInfoTD32 fromFile(Module(plainImage));
     ASSERT_TRUE(fromFile.HasData());
     ExpectLocations(fromFile, cases);
 
     // Data in the image that fails the signature test leaves the file to serve.
-    testing::PeImageWriter unsigned_;
-    auto block = testing::SampleTD32();
+    testsupport::PeImageWriter unsigned_;
+    auto block = testsupport::SampleTD32();
     block[block.size() - 8] = 'X';
     unsigned_.AddDebugData(block);
     auto unsignedImage = unsigned_.Build();
@@ -131,9 +131,9 @@ TEST_F(ForeignSource, TD32FromDebugDirectoryOrFile) {
 }
 
 TEST_F(ForeignSource, OpensTheFirstSourceWithDataInOrder) {
-    testing::PeImageWriter full;
-    full.AddSection("JCLDEBUG", testing::SampleJdbg());
-    full.AddDebugData(testing::SampleTD32());
+    testsupport::PeImageWriter full;
+    full.AddSection("JCLDEBUG", testsupport::SampleJdbg());
+    full.AddDebugData(testsupport::SampleTD32());
     auto fullImage = full.Build();
     auto kind = [&](const std::vector<uint8_t>& image) -> std::string {
         auto source = OpenForeignSource(Module(image));
@@ -145,17 +145,17 @@ TEST_F(ForeignSource, OpensTheFirstSourceWithDataInOrder) {
     EXPECT_EQ(kind(plainImage), "none");
     EXPECT_EQ(kind(fullImage), "td32");
     // A MAP text with no code segment cannot place anything: the next source serves.
-    folder.Write("Program.map", std::string("no map here\r\n"));
+    folder.write("Program.map", std::string("no map here\r\n"));
     EXPECT_EQ(kind(fullImage), "td32");
-    folder.Write("Program.map", testing::SampleMapText());
+    folder.write("Program.map", testsupport::SampleMapText());
     EXPECT_EQ(kind(fullImage), "map");
     EXPECT_EQ(kind(plainImage), "map");
 
-    testing::PeImageWriter jdbgOnly;
-    jdbgOnly.AddSection("JCLDEBUG", testing::SampleJdbg());
+    testsupport::PeImageWriter jdbgOnly;
+    jdbgOnly.AddSection("JCLDEBUG", testsupport::SampleJdbg());
     auto jdbgImage = jdbgOnly.Build();
-    testing::TestFolder other;
-    ForeignModule elsewhere{kInstance, other.Path("Other.dll"), {jdbgImage.data(), jdbgImage.size()}};
+    testsupport::ScratchFolder other;
+    ForeignModule elsewhere{kInstance, other.file("Other.dll"), {jdbgImage.data(), jdbgImage.size()}};
     auto source = OpenForeignSource(elsewhere);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->Instance(), kInstance);

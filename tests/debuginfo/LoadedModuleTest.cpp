@@ -8,7 +8,7 @@
 #include "crash/debuginfo/foreign/OpenForeignSource.h"
 #include "writers/PeImageWriter.h"
 #include "writers/SampleProgram.h"
-#include "writers/TestFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace faultra {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // readers then see the image exactly as a crash would find it in memory.
 class LoadedModule : public ::testing::Test {
 protected:
-    testing::TestFolder folder;
+    testsupport::ScratchFolder folder;
 
     struct Loaded {
         HMODULE handle = nullptr;
@@ -27,8 +27,8 @@ protected:
         }
     };
 
-    void Load(const std::string& name, const testing::PeImageWriter& writer, Loaded& loaded) {
-        loaded.path = folder.Write(name, writer.Build());
+    void Load(const std::string& name, const testsupport::PeImageWriter& writer, Loaded& loaded) {
+        loaded.path = folder.write(name, writer.Build());
         loaded.handle = LoadLibraryExA(loaded.path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
         ASSERT_NE(loaded.handle, nullptr) << GetLastError();
     }
@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
-    testing::PeImageWriter writer;
-    writer.AddSection("JCLDEBUG", testing::SampleJdbg());
+    testsupport::PeImageWriter writer;
+    writer.AddSection("JCLDEBUG", testsupport::SampleJdbg());
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load("WithSection.dll", writer, loaded));
     ForeignModule module = LoadedForeignModule(Instance(loaded), loaded.path);
@@ -55,8 +55,8 @@ TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
 }
 
 TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
-    testing::PeImageWriter writer;
-    writer.AddDebugData(testing::SampleTD32());
+    testsupport::PeImageWriter writer;
+    writer.AddDebugData(testsupport::SampleTD32());
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load("WithTD32.dll", writer, loaded));
     auto source = OpenForeignSource(LoadedForeignModule(Instance(loaded), loaded.path));
@@ -71,10 +71,10 @@ TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
 
 TEST_F(LoadedModule, MapFileBesideTheLoadedModule) {
     Loaded loaded;
-    ASSERT_NO_FATAL_FAILURE(Load("Plain.dll", testing::PeImageWriter(), loaded));
+    ASSERT_NO_FATAL_FAILURE(Load("Plain.dll", testsupport::PeImageWriter(), loaded));
     ForeignModule module = LoadedForeignModule(Instance(loaded), loaded.path);
     EXPECT_EQ(OpenForeignSource(module), nullptr);
-    folder.Write("Plain.map", testing::SampleMapText());
+    folder.write("Plain.map", testsupport::SampleMapText());
     auto source = OpenForeignSource(module);
     ASSERT_TRUE(source);
     TQXLocationInfo info;

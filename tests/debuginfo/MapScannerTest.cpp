@@ -10,8 +10,8 @@ namespace faultra {
 namespace {
 
 TEST(MapScanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
-    auto scanner = TQXMapScanner::FromText(testing::SampleMapText());
-    testing::ExpectReaderAnswers(*scanner, {
+    auto scanner = TQXMapScanner::FromText(testsupport::SampleMapText());
+    testsupport::ExpectReaderAnswers(*scanner, {
         {0x000, "Main", "Main.Start", 0, 10, 0, "Main.pas"},
         {0x01F, "Main", "Main.Start", 0x1F, 11, 0xF, "Main.pas"},
         {0x040, "Main", "Main.TForm1.Click", 0, 20, 0, "Main.pas"},

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace faultra::testing {
+namespace testsupport {
 
-void ExpectReaderAnswers(const ForeignDebugReader& reader, const std::vector<ReaderAnswer>& answers) {
+void ExpectReaderAnswers(const faultra::ForeignDebugReader& reader, const std::vector<ReaderAnswer>& answers) {
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.offset);
         uint32_t intoRoutine = 99, intoLine = 99;
@@ -17,4 +17,4 @@ void ExpectReaderAnswers(const ForeignDebugReader& reader, const std::vector<Rea
     }
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -4,7 +4,7 @@
 
 #include "crash/debuginfo/foreign/ForeignDebugReader.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 // What a reader is expected to answer for one code offset.
 struct ReaderAnswer {
@@ -17,6 +17,6 @@ struct ReaderAnswer {
     const char* file;
 };
 
-void ExpectReaderAnswers(const ForeignDebugReader& reader, const std::vector<ReaderAnswer>& answers);
+void ExpectReaderAnswers(const faultra::ForeignDebugReader& reader, const std::vector<ReaderAnswer>& answers);
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -13,12 +13,12 @@
 namespace faultra {
 namespace {
 
-using testing::TD32Writer;
+using testsupport::TD32Writer;
 
 ByteView View(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
 
 std::vector<uint8_t> Trailer(const std::string& start, size_t filler, const std::string& end, uint32_t distance) {
-    testing::ByteWriter out;
+    testsupport::ByteWriter out;
     out.Text(start);
     out.Zeros(filler);
     out.Text(end);
@@ -47,10 +47,10 @@ TEST(TD32Signature, NeedsMatchingSignaturesAtBothEnds) {
 }
 
 TEST(TD32Scanner, AnswersUnitRoutineLineAndFileAcrossTheSample) {
-    auto block = testing::SampleTD32();
+    auto block = testsupport::SampleTD32();
     TQXTD32InfoScanner scanner(View(block));
     ASSERT_TRUE(scanner.ValidData());
-    testing::ExpectReaderAnswers(scanner, {
+    testsupport::ExpectReaderAnswers(scanner, {
         {0x000, "Main", "Start", 0, 10, 0, "Main.pas"},
         {0x015, "Main", "Start", 0x15, 11, 5, "Main.pas"},
         {0x040, "Main", "TForm1.Click", 0, 20, 0, "Main.pas"},
@@ -71,9 +71,9 @@ TEST(TD32Scanner, KeepsTheKnownSymbolKindsAndSkipsOthers) {
     uint32_t empty = writer.AddName("Empty");
     uint32_t local = writer.AddName("Local");
     writer.routines = {{0x10, 0, empty}, {0x10, 0x20, local, 0x0204}};
-    testing::ByteWriter label;  // a label record: offset +4, name +12
+    testsupport::ByteWriter label;  // a label record: offset +4, name +12
     label.U16(16), label.U16(0x0209), label.U32(0x10), label.U32(0), label.U32(local), label.U16(0);
-    testing::ByteWriter unknown;
+    testsupport::ByteWriter unknown;
     unknown.U16(6), unknown.U16(0x0400), unknown.U32(0);
     writer.otherSymbols = {unknown.bytes, label.bytes};
     auto block = writer.Build();
@@ -126,7 +126,7 @@ TEST(TD32Names, CleansMangledRoutineNames) {
 // Byte positions in the sample block: its directory lists the two modules,
 // the two source modules, the symbols and the names, in this order.
 struct SampleLayout {
-    std::vector<uint8_t> block = testing::SampleTD32();
+    std::vector<uint8_t> block = testsupport::SampleTD32();
     uint32_t U32(size_t at) const { return block[at] | block[at + 1] << 8 | block[at + 2] << 16 | uint32_t(block[at + 3]) << 24; }
     uint32_t directory = U32(4);
     uint32_t Entry(size_t index) const { return directory + 16 + static_cast<uint32_t>(index) * 12; }
@@ -136,7 +136,7 @@ struct SampleLayout {
 TEST(TD32Scanner, MalformedStructuresMakeTheWholeDataInvalid) {
     SampleLayout sample;
     auto variant = [&](auto change) {
-        testing::ByteWriter copy{sample.block};
+        testsupport::ByteWriter copy{sample.block};
         change(copy);
         return copy.bytes;
     };

@@ -9,6 +9,8 @@
 
 namespace {
 
+using testsupport::TextCase;
+
 TEST(Crc16Xmodem, KnownValues) {
     std::string everyByte;
     for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using testsupport::TextCase;
+
 TEST(UrlEncode, OnlyAsciiLettersAndDigitsStay) {
     const TextCase cases[] = {
         {"a-b c", "a%2Db%20c"},

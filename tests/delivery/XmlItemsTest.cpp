@@ -9,6 +9,7 @@ namespace {
 
 using faultra::TXMLItem;
 using faultra::TXMLItems;
+using testsupport::TextCase;
 
 TEST(XmlAttribute, MarkupControlAndHighBytesBecomeThreeDigitReferences) {
     const TextCase cases[] = {

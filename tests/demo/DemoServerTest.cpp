@@ -3,7 +3,6 @@
 // their layouts say: DemoTablesTest).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,19 +10,14 @@
 #include <set>
 #include <sstream>
 
+#include "base/AsciiCase.h"
+#include "tests/support/FirebirdServer.h"
 #include "tools/demo/DemoCatalogue.h"
 #include "tools/demo/ServerSchema.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadLine(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -34,12 +28,12 @@ std::string Trim(const std::string& text) {
 // Lines of the result of `sql`, run by Firebird's own isql against the
 // demo's server over the loopback network.
 std::vector<std::string> Query(const std::string& sql) {
-    const fs::path server(MENDORA_DEMO_FIREBIRD);
-    const fs::path script = server / "query.sql";
+    const testsupport::FirebirdServer server = testsupport::ReadFirebirdServer(MENDORA_DEMO_FIREBIRD);
+    const fs::path script = fs::path(MENDORA_DEMO_FIREBIRD) / "query.sql";
     std::ofstream(script) << "SET HEADING OFF;\n" << sql << ";\n";
-    const std::string command = "isql-fb -q -b -user SYSDBA -password " + ReadLine(server / "password") +
-                                " '127.0.0.1/" + ReadLine(server / "port") + ":" + ReadLine(server / "database") +
-                                "' -i '" + script.string() + "' 2>&1";
+    const std::string command = "isql-fb -q -b -user SYSDBA -password " + server.password + " '127.0.0.1/" +
+                                std::to_string(server.port) + ":" + server.database + "' -i '" + script.string() +
+                                "' 2>&1";
     FILE* out = popen(command.c_str(), "r");
     std::vector<std::string> lines;
     char buffer[1024];
@@ -47,11 +41,6 @@ std::vector<std::string> Query(const std::string& sql) {
         if (!Trim(buffer).empty()) lines.push_back(Trim(buffer));
     EXPECT_EQ(out ? pclose(out) : -1, 0) << command;
     return lines;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 TEST(DemoServer, CatalogueDeclaresTheKeysTheTablesCarry) {
@@ -79,7 +68,7 @@ TEST(DemoServer, CatalogueDeclaresTheKeysTheTablesCarry) {
             continue;
         }
         std::string key;
-        for (size_t k = 0; k < table.layout.keyFields; ++k) key += (k ? " " : "") + Upper(table.layout.columns[k].name);
+        for (size_t k = 0; k < table.layout.keyFields; ++k) key += (k ? " " : "") + base::UpperAscii(table.layout.columns[k].name);
         EXPECT_FALSE(key.empty());
         EXPECT_EQ(declared[relation], key);
         ++keyed;
@@ -92,7 +81,7 @@ TEST(DemoServer, TheProgramsKeyQueryAnswersForALowerCaseTableName) {
     const std::string name = "receitas";
     const auto rows = Query(
         " SELECT RDB$FIELD_NAME CAMPO FROM RDB$RELATION_CONSTRAINTS C, RDB$INDEX_SEGMENTS S  WHERE "
-        "C.RDB$RELATION_NAME = '" + Upper(name) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND S.RDB$INDEX_NAME = "
+        "C.RDB$RELATION_NAME = '" + base::UpperAscii(name) + "' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND S.RDB$INDEX_NAME = "
         "C.RDB$INDEX_NAME ORDER BY RDB$FIELD_POSITION");
     EXPECT_EQ(rows, (std::vector<std::string>{"NUMERO"}));
 }

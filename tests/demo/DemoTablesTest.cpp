@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -17,6 +16,8 @@
 #include "engine/paradox/FieldType.h"
 #include "tools/demo/DemoWriter.h"
 #include "tools/demo/RecordBuilder.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,26 +25,13 @@ namespace {
 
 using demo::Damage;
 using demo::WrittenTable;
-
-class ScratchRoot {
-public:
-    ScratchRoot() : path_(fs::temp_directory_path() / ("mendora-demo-test-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(counter_++))) {
-        fs::remove_all(path_);
-    }
-    ~ScratchRoot() { fs::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using testsupport::PxlibDocument;
 
 // One demo for the whole suite: writing it takes a moment.
 class DemoTables : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new ScratchRoot;
+        root_ = new testsupport::ScratchFolder;
         written_ = new std::vector<WrittenTable>(demo::WriteDemo(root_->path()));
     }
     static void TearDownTestSuite() {
@@ -57,7 +45,7 @@ protected:
     }
 
 private:
-    static inline ScratchRoot* root_ = nullptr;
+    static inline testsupport::ScratchFolder* root_ = nullptr;
     static inline std::vector<WrittenTable>* written_ = nullptr;
 };
 
@@ -208,18 +196,17 @@ TEST_F(DemoTables, ValuesReadBackThroughPxlib) {
     }
 }
 
-std::map<std::string, std::vector<char>> FilesBelow(const std::string& root) {
-    std::map<std::string, std::vector<char>> files;
+std::map<std::string, std::vector<uint8_t>> FilesBelow(const std::string& root) {
+    std::map<std::string, std::vector<uint8_t>> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), root).string()] = {std::istreambuf_iterator<char>(in), {}};
+        files[fs::relative(entry.path(), root).string()] = testsupport::ReadBytes(entry.path().string());
     }
     return files;
 }
 
 TEST(DemoOutput, IsTheSameBytesEveryTime) {
-    ScratchRoot first, second;
+    testsupport::ScratchFolder first, second;
     demo::WriteDemo(first.path());
     demo::WriteDemo(second.path());
     const auto a = FilesBelow(first.path()), b = FilesBelow(second.path());
@@ -228,10 +215,9 @@ TEST(DemoOutput, IsTheSameBytesEveryTime) {
 }
 
 TEST(DemoOutput, AliasFileGivesTheEngineTheThreeFolders) {
-    ScratchRoot root;
+    testsupport::ScratchFolder root;
     demo::WriteDemo(root.path(), "D:\\FARMACIA");
-    std::ifstream in(fs::path(root.path()) / "aliases.ini", std::ios::binary);
-    const auto config = engine::ParseAliasConfig(std::string(std::istreambuf_iterator<char>(in), {}));
+    const auto config = engine::ParseAliasConfig(testsupport::ReadText(root.file("aliases.ini")));
     ASSERT_TRUE(config.has_value());
     ASSERT_EQ(config->aliases.size(), 4u);
     const std::pair<const char*, const char*> expected[] = {
@@ -248,14 +234,13 @@ TEST(DemoOutput, AliasFileGivesTheEngineTheThreeFolders) {
 }
 
 TEST(DemoOutput, NeverWritesOverAFolderThatHoldsFiles) {
-    ScratchRoot root;
+    testsupport::ScratchFolder root;
     const fs::path own = fs::path(root.path()) / "INTER" / "PEDIDOS.DB";
     fs::create_directories(own.parent_path());
     std::ofstream(own) << "the pharmacy's own table";
     EXPECT_THROW(demo::WriteDemo(root.path()), std::runtime_error);
     EXPECT_FALSE(fs::exists(fs::path(root.path()) / "DADOS"));
-    std::ifstream in(own);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the pharmacy's own table");
+    EXPECT_EQ(testsupport::ReadText(own.string()), "the pharmacy's own table");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PxlibDocument.h"
 
+namespace testsupport {
+
 PxlibDocument::PxlibDocument(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), doc_(PX_new()) {
     open_ = file_ && PX_open_fp(doc_, file_) == 0;
 }
@@ -30,3 +32,5 @@ std::string PxlibDocument::alpha(const std::vector<char>& record, int field) con
     doc_->free(doc_, text);
     return value;
 }
+
+}  // namespace testsupport

@@ -7,6 +7,8 @@ extern "C" {
 #include <paradox.h>  // a C header without its own linkage block
 }
 
+namespace testsupport {
+
 // A table opened read-only by pxlib, the independent reader.
 class PxlibDocument {
 public:
@@ -29,3 +31,5 @@ private:
     pxdoc_t* doc_;
     bool open_;
 };
+
+}  // namespace testsupport

@@ -9,6 +9,7 @@
 
 namespace {
 
+using testsupport::GuardedBuffer;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(DisAsmBounds, EveryCutOfALongInstructionIsDataOfTheBytesThere) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using testsupport::GuardedBuffer;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t Origin = 0x401000;
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+namespace testsupport {
+
 GuardedBuffer::GuardedBuffer() {
 #ifdef _WIN32
     SYSTEM_INFO info;
@@ -42,3 +44,5 @@ const std::uint8_t* GuardedBuffer::Place(const std::vector<std::uint8_t>& bytes)
     if (!bytes.empty()) std::memcpy(start, bytes.data(), bytes.size());
     return start;
 }
+
+}  // namespace testsupport

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace testsupport {
+
 // Bytes placed right before a page that may not be touched: reading one byte
 // past them faults.
 class GuardedBuffer {
@@ -19,3 +21,5 @@ private:
     std::uint8_t* base_ = nullptr;
     std::size_t page_ = 0;
 };
+
+}  // namespace testsupport

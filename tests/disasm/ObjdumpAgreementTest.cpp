@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "ObjdumpListing.h"
+#include "ObjdumpComparison.h"
 #include "crash/debuginfo/disasm/DisAsm.h"
 
 // Our decoder against binutils' objdump, instruction by instruction, over the
 // code of images we build (most of it the C runtime, libstdc++ and GoogleTest).
 namespace {
 
+using namespace testsupport;
 void ExpectAgreement(const char* path) {
     std::ifstream in(path);
     ASSERT_TRUE(in) << "no listing " << path;

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "ObjdumpListing.h"
+#include "ObjdumpComparison.h"
 #include "crash/debuginfo/disasm/DisAsm.h"
 
 // Every opcode, alone and after 0F, 66 and 67, with ModRM bytes of every mod
@@ -20,6 +20,7 @@
 // the blob and we compare the first instruction of every slot.
 namespace {
 
+using namespace testsupport;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t Slot = 32;
 // Displacement and immediate bytes: none of them is a prefix.

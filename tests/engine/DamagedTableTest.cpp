@@ -44,17 +44,17 @@ class DamagedTable : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedTable, GivesItsLevelAndFinding) {
     const Damage& damage = GetParam();
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     folder.copyFamily(damage.table);
-    enginetest::Damage(folder.file(damage.file), damage.apply);
+    testsupport::Damage(folder.file(damage.file), damage.apply);
     const std::string table = folder.file(std::string(damage.table).substr(std::string(damage.table).find('/') + 1));
-    const Bytes before = enginetest::ReadBytes(table);
+    const Bytes before = testsupport::ReadBytes(table);
 
     engine::paradox::Findings findings;
     ASSERT_EQ(engine::paradox::VerifyTable(table, nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), damage.level) << Describe(findings);
     EXPECT_NE(Describe(findings).find(damage.finding), std::string::npos) << Describe(findings);
-    EXPECT_EQ(enginetest::ReadBytes(table), before) << "verification wrote to the table";
+    EXPECT_EQ(testsupport::ReadBytes(table), before) << "verification wrote to the table";
 }
 
 const Damage kDamages[] = {
@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedTable, testing::ValuesIn(kDamages),
 // Whatever the bytes say, the walks end with a level: every cut of the file,
 // and runs of random bytes written over the table and its index.
 TEST(DamagedTableAnywhere, EveryCutAndScribbleEndsWithALevel) {
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     folder.copyFamily("db/ORDERS.DB");
     const std::string table = folder.file("ORDERS.DB"), index = folder.file("ORDERS.PX");
-    const Bytes tableBytes = enginetest::ReadBytes(table), indexBytes = enginetest::ReadBytes(index);
+    const Bytes tableBytes = testsupport::ReadBytes(table), indexBytes = testsupport::ReadBytes(index);
     auto verify = [&]() {
         engine::paradox::Findings findings;
         EXPECT_EQ(engine::paradox::VerifyTable(table, nullptr, findings), engine::paradox::VerifyOutcome::Done);
@@ -126,7 +126,7 @@ TEST(DamagedTableAnywhere, EveryCutAndScribbleEndsWithALevel) {
         return findings.level();
     };
     for (size_t cut = 0; cut < tableBytes.size(); cut += 61) {
-        enginetest::WriteBytes(table, Bytes(tableBytes.begin(), tableBytes.begin() + long(cut)));
+        testsupport::WriteBytes(table, Bytes(tableBytes.begin(), tableBytes.begin() + long(cut)));
         const int level = verify();
         if (cut < 0x78) EXPECT_EQ(level, 4) << cut;
         if (cut >= kHeader && cut % kBlock < 6 + 28 * kRecord) EXPECT_GE(level, 1) << cut;  // records are missing
@@ -141,8 +141,8 @@ TEST(DamagedTableAnywhere, EveryCutAndScribbleEndsWithALevel) {
         Bytes& target = round % 2 ? x : t;
         const uint32_t span = round % 3 == 0 ? 0x100 : uint32_t(target.size());  // header-heavy rounds
         for (uint32_t n = 1 + random(6); n > 0; --n) target[random(span)] = uint8_t(random(256));
-        enginetest::WriteBytes(table, t);
-        enginetest::WriteBytes(index, x);
+        testsupport::WriteBytes(table, t);
+        testsupport::WriteBytes(index, x);
         verify();
     }
 }

@@ -18,17 +18,14 @@
 
 namespace {
 
-using enginetest::FixturePath;
-using enginetest::ScratchFolder;
-
-using enginetest::SetEnv;
+using testsupport::FixturePath;
+using testsupport::ScratchFolder;
 
 // A session over a configuration written for the test.
 class EngineSession : public testing::Test {
 protected:
     void start(const std::string& config) {
-        enginetest::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        SetEnv("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     }
     void TearDown() override { engine::EndSession(); }
@@ -111,7 +108,7 @@ TEST_F(EngineSession, ListsTheTablesOfADesktopAliasOnly) {
 
 TEST_F(EngineSession, AFolderThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
     ScratchFolder empty;
-    enginetest::WriteBytes(folder_.file("NOTAFOLDER"), {'x'});
+    folder_.write("NOTAFOLDER", "x");
     start("[Alias VAZIO]\nPath=" + empty.path() + "\n[Alias SUMIDO]\nPath=" + folder_.file("SUMIDO") +
           "\n[Alias ARQUIVO]\nPath=" + folder_.file("NOTAFOLDER") + "\n[Alias SEMPASTA]\nType=STANDARD\n");
     engine::ListHandle list = 0;
@@ -143,14 +140,13 @@ TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
 }
 
 TEST_F(EngineSession, AnUnreadableConfigurationStopsTheSessionAndAMissingOneGivesNoAliases) {
-    enginetest::WriteBytes(folder_.file("malformed.ini"), {'[', 'x'});
-    SetEnv("MENDORA_ALIASES", folder_.file("malformed.ini"));
+    testsupport::UseAliasFile(folder_, "[x");
     EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
     // A folder where the file should be: there, but not readable as a file.
-    SetEnv("MENDORA_ALIASES", folder_.path());
+    testsupport::SetVariable("MENDORA_ALIASES", folder_.path());
     EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
 
-    SetEnv("MENDORA_ALIASES", folder_.file("missing.ini"));
+    testsupport::SetVariable("MENDORA_ALIASES", folder_.file("missing.ini"));
     ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     engine::ListHandle list = 0;
     ASSERT_EQ(engine::OpenAliasList(&list), engine::kOk);
@@ -219,10 +215,10 @@ TEST_F(EngineSession, VerifyWritesItsErrorTableInThePrivateFolderOnly) {
     start("[Engine]\nPrivateDir=" + folder_.path() + "\n");
     ScratchFolder tables;
     tables.copyFamily("db/ORDERS.DB");
-    std::vector<uint8_t> bytes = enginetest::ReadBytes(tables.file("ORDERS.DB"));
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(tables.file("ORDERS.DB"));
     bytes[0x06] += 2;  // record count
     bytes[0x14] = 1;   // modified flag
-    enginetest::WriteBytes(tables.file("ORDERS.DB"), bytes);
+    testsupport::WriteBytes(tables.file("ORDERS.DB"), bytes);
 
     uint16_t session = 0;
     ASSERT_EQ(TUInit(&session), 0);
@@ -239,7 +235,7 @@ TEST_F(EngineSession, VerifyWritesItsErrorTableInThePrivateFolderOnly) {
     EXPECT_EQ(TUVerifyTable(session, tables.file("ORDERS.DB").c_str(), "PARADOX", tables.file("orders.db").c_str(),
                             nullptr, 0, &level),
               engine::kInvalidParameter);
-    EXPECT_EQ(enginetest::ReadBytes(tables.file("ORDERS.DB")), bytes);
+    EXPECT_EQ(testsupport::ReadBytes(tables.file("ORDERS.DB")), bytes);
     TUExit(session);
 }
 

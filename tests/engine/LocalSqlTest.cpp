@@ -18,8 +18,8 @@
 
 namespace {
 
-using enginetest::Record;
-using enginetest::ScratchFolder;
+using testsupport::Record;
+using testsupport::ScratchFolder;
 namespace fs = std::filesystem;
 
 Record Alpha(const std::string& text, size_t width) {
@@ -56,21 +56,21 @@ protected:
         using engine::paradox::NewTable;
         NewTable alfa;
         alfa.columns = {{engine::paradox::kAlpha, 10, "CODIGO"}, {engine::paradox::kAlpha, 20, "NOME"}};
-        enginetest::WriteTable(folder_.file("ALFA.DB"), alfa, 1,
+        testsupport::WriteTable(folder_.file("ALFA.DB"), alfa, 1,
                                {Join({Alpha("", 10), Alpha("sem codigo", 20)}),
                                 Join({Alpha("   ", 10), Alpha("so brancos", 20)}),
                                 Join({Alpha("A1", 10), Alpha("um", 20)}), Join({Alpha("B2", 10), Alpha("dois", 20)})});
         NewTable numero;
         numero.columns = {{engine::paradox::kLong, 4, "ID"}, {engine::paradox::kNumber, 8, "VALOR"}};
-        enginetest::WriteTable(folder_.file("NUMERO.DB"), numero, 1,
+        testsupport::WriteTable(folder_.file("NUMERO.DB"), numero, 1,
                                {Join({Int(none), Number(1.5)}), Join({Int(1), Number(-2)}), Join({Int(2), Number({})})});
         NewTable data;
         data.columns = {{engine::paradox::kDate, 4, "DIA"}, {engine::paradox::kAlpha, 5, "NOTA"}};
-        enginetest::WriteTable(folder_.file("DATA.DB"), data, 1,
+        testsupport::WriteTable(folder_.file("DATA.DB"), data, 1,
                                {Join({Int(none), Alpha("x", 5)}), Join({Int(730000), Alpha("y", 5)})});
         NewTable dupla;
         dupla.columns = {{engine::paradox::kAlpha, 5, "LOJA"}, {engine::paradox::kLong, 4, "NUM"}, {engine::paradox::kAlpha, 5, "NOTA"}};
-        enginetest::WriteTable(folder_.file("dupla.db"), dupla, 2,
+        testsupport::WriteTable(folder_.file("dupla.db"), dupla, 2,
                                {Join({Alpha("", 5), Int(1), Alpha("a", 5)}), Join({Alpha("X", 5), Int(none), Alpha("b", 5)}),
                                 Join({Alpha("X", 5), Int(2), Alpha("c", 5)}), Join({Alpha("Y", 5), Int(3), Alpha("d", 5)})});
     }
@@ -87,7 +87,7 @@ protected:
     std::map<std::string, std::vector<uint8_t>> files() const {
         std::map<std::string, std::vector<uint8_t>> all;
         for (const auto& e : fs::directory_iterator(folder_.path()))
-            all[e.path().filename().string()] = enginetest::ReadBytes(e.path().string());
+            all[e.path().filename().string()] = testsupport::ReadBytes(e.path().string());
         return all;
     }
 
@@ -147,19 +147,19 @@ TEST_F(LocalSql, ErrorsSayWhatIsWrongAndChangeNothing) {
 }
 
 TEST_F(LocalSql, DeleteRemovesTheBlankKeysAndLeavesASoundTable) {
-    EXPECT_EQ(enginetest::VerifyLevel(folder_.file("ALFA.DB")), 1) << "a blank key shows";
+    EXPECT_EQ(testsupport::VerifyLevel(folder_.file("ALFA.DB")), 1) << "a blank key shows";
     EXPECT_EQ(count("Delete from ALFA where ((CODIGO is null) or (CODIGO = '')) "), 2u);
-    EXPECT_EQ(enginetest::VerifyLevel(folder_.file("ALFA.DB")), 0);
-    EXPECT_EQ(enginetest::ChainRecords(folder_.file("ALFA.DB")),
+    EXPECT_EQ(testsupport::VerifyLevel(folder_.file("ALFA.DB")), 0);
+    EXPECT_EQ(testsupport::ChainRecords(folder_.file("ALFA.DB")),
               (std::vector<Record>{Join({Alpha("A1", 10), Alpha("um", 20)}), Join({Alpha("B2", 10), Alpha("dois", 20)})}));
 
     EXPECT_EQ(count("Delete from DUPLA where ((LOJA is null) or (LOJA = '')) or((NUM is null)) "), 2u);
-    EXPECT_EQ(enginetest::ChainRecords(folder_.file("dupla.db")).size(), 2u);
-    EXPECT_EQ(enginetest::VerifyLevel(folder_.file("dupla.db")), 0);
+    EXPECT_EQ(testsupport::ChainRecords(folder_.file("dupla.db")).size(), 2u);
+    EXPECT_EQ(testsupport::VerifyLevel(folder_.file("dupla.db")), 0);
     EXPECT_TRUE(fs::exists(folder_.file("dupla.px"))) << "the index keeps the table's case";
 
     EXPECT_EQ(count("Delete from NUMERO where ID is null"), 1u);
-    EXPECT_EQ(enginetest::VerifyLevel(folder_.file("NUMERO.DB")), 0);
+    EXPECT_EQ(testsupport::VerifyLevel(folder_.file("NUMERO.DB")), 0);
     const auto before = files();
     EXPECT_EQ(count("Delete from NUMERO where ID is null"), 0u);
     EXPECT_EQ(files(), before) << "nothing to delete: nothing written";
@@ -172,8 +172,8 @@ TEST_F(LocalSql, DeleteKeepsSecondaryIndexesCurrent) {
     ASSERT_EQ(engine::RunLocalSqlInFolder(tables.path(), "delete from customer where City = 'Los Gatos'", &rows),
               engine::kOk);
     EXPECT_EQ(rows, 6u);
-    EXPECT_EQ(enginetest::VerifyLevel(tables.file("CUSTOMER.DB")), 0);
-    EXPECT_EQ(enginetest::ChainRecords(tables.file("CUSTOMER.X06")).size(), 14u);
+    EXPECT_EQ(testsupport::VerifyLevel(tables.file("CUSTOMER.DB")), 0);
+    EXPECT_EQ(testsupport::ChainRecords(tables.file("CUSTOMER.X06")).size(), 14u);
 }
 
 TEST_F(LocalSql, DeleteIsAllOrNothing) {
@@ -186,9 +186,9 @@ TEST_F(LocalSql, DeleteIsAllOrNothing) {
         EXPECT_EQ(files(), before) << budget;
     }
     // A broken chain: the rows past the break cannot be judged, so none go.
-    std::vector<uint8_t> bytes = enginetest::ReadBytes(folder_.file("ALFA.DB"));
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(folder_.file("ALFA.DB"));
     engine::paradox::WriteLE16(&bytes[0x800], 9);
-    enginetest::WriteBytes(folder_.file("ALFA.DB"), bytes);
+    testsupport::WriteBytes(folder_.file("ALFA.DB"), bytes);
     const auto damaged = files();
     EXPECT_EQ(run("Delete from ALFA where CODIGO is null", rows), engine::kSqlTableDamaged);
     EXPECT_EQ(files(), damaged);
@@ -197,8 +197,7 @@ TEST_F(LocalSql, DeleteIsAllOrNothing) {
 TEST_F(LocalSql, RunsOnAnAliasByName) {
     const std::string config = "[Alias DADOS]\nPath=" + folder_.path() + "\n[Alias SERVIDOR]\nType=INTRBASE\nPath=x\n";
     ScratchFolder configFolder;
-    enginetest::WriteBytes(configFolder.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-    enginetest::SetEnv("MENDORA_ALIASES", configFolder.file("aliases.ini"));
+    testsupport::UseAliasFile(configFolder, config);
     ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     uint32_t rows = 0;
     EXPECT_EQ(engine::RunLocalSql("dados", "Select * from ALFA where ((CODIGO is null) or (CODIGO = ''))", &rows),

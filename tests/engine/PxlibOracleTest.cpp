@@ -27,7 +27,7 @@ extern "C" {
 
 namespace {
 
-using enginetest::FixturePath;
+using testsupport::FixturePath;
 
 
 // An open pxlib document over a read-only stream.
@@ -56,7 +56,7 @@ TEST(PxlibOracle, FactsAndFieldListsOfTheRealTablesAgree) {
     uint16_t session = 0;
     ASSERT_EQ(TUInit(&session), 0);
     int compared = 0;
-    for (const std::string& table : enginetest::RealTables()) {
+    for (const std::string& table : testsupport::RealTables()) {
         SCOPED_TRACE(table);
         const std::string path = FixturePath(table);
         uint8_t props[kTableProps];
@@ -120,7 +120,7 @@ const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
 };
 
 TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
-    for (const std::string& table : enginetest::RealTables()) {
+    for (const std::string& table : testsupport::RealTables()) {
         SCOPED_TRACE(table);
         engine::paradox::Findings findings;
         ASSERT_EQ(engine::paradox::VerifyTable(FixturePath(table), nullptr, findings), engine::paradox::VerifyOutcome::Done);
@@ -137,16 +137,16 @@ TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
 
 struct Written {
     const char* name;
-    enginetest::PxlibTableSpec spec;
+    testsupport::PxlibTableSpec spec;
     int indexLevels;
 };
 
 class PxlibWrittenTable : public testing::TestWithParam<Written> {};
 
 TEST_P(PxlibWrittenTable, VerifiesAtLevelZero) {
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const Written& w = GetParam();
-    enginetest::WritePxlibTable(folder.path(), "T", w.spec);
+    testsupport::WritePxlibTable(folder.path(), "T", w.spec);
     engine::paradox::Findings findings;
     ASSERT_EQ(engine::paradox::VerifyTable(folder.file("T.DB"), nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
@@ -156,7 +156,7 @@ TEST_P(PxlibWrittenTable, VerifiesAtLevelZero) {
     EXPECT_EQ(facts.codePage, w.spec.codePage);
     EXPECT_EQ(facts.header.numRecords, uint32_t(w.spec.records));
     if (w.spec.blockSizeKb) EXPECT_EQ(facts.blockSize, w.spec.blockSizeKb * 1024);
-    if (w.spec.keyed) EXPECT_EQ(enginetest::ReadBytes(folder.file("T.PX"))[0x20], w.indexLevels);
+    if (w.spec.keyed) EXPECT_EQ(testsupport::ReadBytes(folder.file("T.PX"))[0x20], w.indexLevels);
 }
 
 const Written kWritten[] = {
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PxlibWrittenTable, testing::ValuesIn(kWritten),
                          [](const testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
 
 TEST(PxlibOracle, ReadsTheErrorTableWeWrite) {
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     engine::paradox::Findings findings;
     for (uint32_t i = 1; i <= 40; ++i)  // more than one block
         findings.add(1, "dados", i, i * 10, "problema número " + std::to_string(i));
@@ -208,7 +208,7 @@ class KeyedTableWeWrite : public testing::TestWithParam<int> {};
 // pxlib record by record and through their .PX, and verified at level 0.
 TEST_P(KeyedTableWeWrite, ReadsBackThroughPxlibAndVerifies) {
     const int records = GetParam();
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     engine::paradox::NewTable table;
     table.columns = {{engine::paradox::kLong, 4, "Id"}, {engine::paradox::kAlpha, 30, "Name"}};
     table.keyFields = 1;
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KeyedTableWeWrite, testing::Values(1, 2000, 4000
 // What pxlib reads of a table: its records, and whether the .PX (when
 // given) agrees with the table.
 struct PxlibView {
-    std::vector<enginetest::Record> records;
+    std::vector<testsupport::Record> records;
     bool indexAccepted = false;
 };
 
@@ -272,9 +272,9 @@ PxlibView ReadWithPxlib(const std::string& table, const std::string& index) {
 }
 
 void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& name, bool keyed) {
-    enginetest::ScratchFolder out;
+    testsupport::ScratchFolder out;
     const std::string table = folder + "/" + name;
-    const size_t before = enginetest::ChainRecords(table).size();
+    const size_t before = testsupport::ChainRecords(table).size();
     engine::paradox::RebuildCounts counts;
     ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
               engine::paradox::RebuildOutcome::Done);
@@ -282,8 +282,8 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (engine::paradox::SameName(entry.path().extension().string(), ".PX")) index = entry.path().string();
     const PxlibView view = ReadWithPxlib(table, keyed ? index : "");
-    EXPECT_TRUE(view.records == enginetest::ChainRecords(table)) << "pxlib reads other records than we wrote";
-    EXPECT_TRUE(view.records == enginetest::InKeyOrder(table, view.records)) << "not in key order";
+    EXPECT_TRUE(view.records == testsupport::ChainRecords(table)) << "pxlib reads other records than we wrote";
+    EXPECT_TRUE(view.records == testsupport::InKeyOrder(table, view.records)) << "not in key order";
     EXPECT_EQ(view.records.size() + counts.keyViolations + counts.problems, before);
     if (keyed) {
         EXPECT_TRUE(view.indexAccepted) << "pxlib refuses the rebuilt index";
@@ -291,10 +291,10 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
 }
 
 TEST(PxlibOracle, ReadsEveryRebuiltRealTable) {
-    for (const std::string& fixture : enginetest::RealTables()) {
+    for (const std::string& fixture : testsupport::RealTables()) {
         if (fixture.rfind("encrypt/", 0) == 0) continue;
         SCOPED_TRACE(fixture);
-        enginetest::ScratchFolder folder;
+        testsupport::ScratchFolder folder;
         folder.copyFamily(fixture);
         engine::paradox::TableFacts facts;
         ASSERT_EQ(engine::paradox::ReadTableFacts(FixturePath(fixture), facts), engine::paradox::FactsResult::Ok);
@@ -306,16 +306,16 @@ TEST(PxlibOracle, ReadsEveryRebuiltRealTable) {
 // A table pxlib wrote, shuffled and given a repeated key, comes back sorted
 // with a two-level index that pxlib accepts.
 TEST(PxlibOracle, ReadsARebuiltTwoLevelIndex) {
-    enginetest::ScratchFolder folder;
-    enginetest::WritePxlibTable(folder.path(), "T", {true, 7, 1, 1252, 6000});
-    std::vector<uint8_t> bytes = enginetest::ReadBytes(folder.file("T.DB"));
+    testsupport::ScratchFolder folder;
+    testsupport::WritePxlibTable(folder.path(), "T", {true, 7, 1, 1252, 6000});
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(folder.file("T.DB"));
     const size_t first = 0x800 + 6, other = 0x800 + 100 * 1024 + 6 + 37 * 3;  // two records 100 blocks apart
     for (size_t i = 0; i < 37; ++i) std::swap(bytes[first + i], bytes[other + i]);
     std::copy_n(&bytes[first], 4, &bytes[first + 37]);  // the second record takes the first one's key
-    enginetest::WriteBytes(folder.file("T.DB"), bytes);
+    testsupport::WriteBytes(folder.file("T.DB"), bytes);
     ExpectPxlibReadsTheRebuild(folder.path(), "T.DB", true);
-    EXPECT_EQ(enginetest::ReadBytes(folder.file("T.PX"))[0x20], 2);
-    EXPECT_EQ(enginetest::ChainRecords(folder.file("T.DB")).size(), 5999u);
+    EXPECT_EQ(testsupport::ReadBytes(folder.file("T.PX"))[0x20], 2);
+    EXPECT_EQ(testsupport::ChainRecords(folder.file("T.DB")).size(), 5999u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "TableFiles.h"
 
-namespace enginetest {
+namespace testsupport {
 
 namespace {
 
@@ -82,4 +82,4 @@ void WritePxlibTable(const std::string& folder, const std::string& name, const P
     WriteBytes(dbPath, bytes);
 }
 
-}  // namespace enginetest
+}  // namespace testsupport

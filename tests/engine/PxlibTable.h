@@ -2,7 +2,7 @@
 #include <string>
 
 // Tables written by pxlib, the independent reader/writer used as an oracle.
-namespace enginetest {
+namespace testsupport {
 
 struct PxlibTableSpec {
     bool keyed;
@@ -16,4 +16,4 @@ struct PxlibTableSpec {
 // Alpha "Name", Number "Amount", Date "Day", Logical "Flag".
 void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableSpec& spec);
 
-}  // namespace enginetest
+}  // namespace testsupport

@@ -17,11 +17,11 @@
 
 namespace {
 
-using enginetest::ChainRecords;
-using enginetest::InKeyOrder;
-using enginetest::Record;
-using enginetest::ScratchFolder;
-using enginetest::VerifyLevel;
+using testsupport::ChainRecords;
+using testsupport::InKeyOrder;
+using testsupport::Record;
+using testsupport::ScratchFolder;
+using testsupport::VerifyLevel;
 using engine::paradox::WriteLE16;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ std::string TableName(const std::string& fixture) { return fixture.substr(fixtur
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = enginetest::ReadBytes(entry.path().string());
+        files[entry.path().filename().string()] = testsupport::ReadBytes(entry.path().string());
     return files;
 }
 
@@ -54,13 +54,13 @@ std::vector<Record> RecordsIfAny(const std::string& table) {
 }
 
 TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
-    for (const std::string& fixture : enginetest::RealTables()) {
+    for (const std::string& fixture : testsupport::RealTables()) {
         if (fixture.rfind("encrypt/", 0) == 0) continue;
         SCOPED_TRACE(fixture);
         ScratchFolder folder, out;
         folder.copyFamily(fixture);
         const std::string table = folder.file(TableName(fixture));
-        const Bytes original = enginetest::ReadBytes(table);
+        const Bytes original = testsupport::ReadBytes(table);
         const std::vector<Record> expected = InKeyOrder(table, ChainRecords(table));
 
         const Rebuilt r = RebuildInto(table, out);
@@ -69,7 +69,7 @@ TEST(Rebuild, RealTablesKeepEveryRecordInKeyOrderAndVerifyClean) {
         EXPECT_EQ(r.counts.kept, expected.size());
         EXPECT_EQ(r.counts.keyViolations + r.counts.problems, 0u);
         EXPECT_EQ(VerifyLevel(table), 0);
-        EXPECT_EQ(enginetest::ReadBytes(r.targets.backup), original);
+        EXPECT_EQ(testsupport::ReadBytes(r.targets.backup), original);
         for (const auto& [name, bytes] : Snapshot(folder.path()))
             EXPECT_EQ(name.find('~'), std::string::npos) << "left behind: " << name;
     }
@@ -91,7 +91,7 @@ TEST(Rebuild, EncryptedAndUndescribedTablesAreLeftAsTheyAre) {
         ScratchFolder folder, out;
         folder.copyFamily(c.fixture);
         const std::string table = folder.file(TableName(c.fixture));
-        if (c.damage) enginetest::Damage(table, c.damage);
+        if (c.damage) testsupport::Damage(table, c.damage);
         const auto before = Snapshot(folder.path());
         EXPECT_EQ(RebuildInto(table, out).outcome, engine::paradox::RebuildOutcome::NotRebuildable);
         EXPECT_EQ(Snapshot(folder.path()), before);
@@ -119,7 +119,7 @@ TEST_P(DamagedRebuild, AccountsForEveryReadableRecordAndVerifiesClean) {
     const Damage& d = GetParam();
     ScratchFolder folder, out;
     folder.copyFamily(d.fixture);
-    enginetest::Damage(folder.file(d.file), d.apply);
+    testsupport::Damage(folder.file(d.file), d.apply);
     const std::string table = folder.file(TableName(d.fixture));
     ASSERT_NE(VerifyLevel(table), 0) << "the damage must show before the rebuild";
 
@@ -203,11 +203,11 @@ TEST(Rebuild, AFailedWriteAnywhereLeavesTheFamilyUntouched) {
     ScratchFolder folder;
     folder.copyFamily("db/ORDERS.DB");
     const std::string table = folder.file("ORDERS.DB");
-    Bytes bytes = enginetest::ReadBytes(table);
+    Bytes bytes = testsupport::ReadBytes(table);
     std::copy_n(&bytes[RecordAt(1, 1)], 5, &bytes[RecordAt(1, 2)]);  // a key violation
     std::fill_n(&bytes[RecordAt(2, 4)], 5, 0);                       // a problem record
     bytes[0x14] = 1;
-    enginetest::WriteBytes(table, bytes);
+    testsupport::WriteBytes(table, bytes);
     const auto before = Snapshot(folder.path());
 
     // Backup 22.5 KiB, new .DB 18 KiB, .PX 4 KiB, side tables 4 KiB each.

@@ -1,19 +1,11 @@
 #include "TableFiles.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-#include "engine/paradox/Family.h"
 
 namespace fs = std::filesystem;
 
-namespace enginetest {
-
-std::string FixturePath(const std::string& relative) { return std::string(MENDORA_PARADOX_FIXTURES) + "/" + relative; }
+namespace testsupport {
 
 const std::vector<std::string>& RealTables() {
     static const std::vector<std::string> tables = {
@@ -31,46 +23,8 @@ const std::vector<std::string>& RealTables() {
     return tables;
 }
 
-ScratchFolder::ScratchFolder() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path() / "mendora-engine-tests";
-    for (;;) {
-        const fs::path candidate = base / (std::to_string(std::rand()) + "-" + std::to_string(counter++));
-        fs::create_directories(base);
-        if (fs::create_directory(candidate)) {
-            path_ = candidate.string();
-            return;
-        }
-    }
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-void ScratchFolder::copyFamily(const std::string& fixtureTable) {
-    const fs::path table(FixturePath(fixtureTable));
-    for (const auto& entry : fs::directory_iterator(table.parent_path())) {
-        if (!engine::paradox::SameName(entry.path().stem().string(), table.stem().string())) continue;
-        const fs::path copy = fs::path(path_) / entry.path().filename();
-        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
-        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);  // fixtures are read-only
-    }
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+void UseAliasFile(const ScratchFolder& folder, const std::string& text) {
+    SetVariable("MENDORA_ALIASES", folder.write("aliases.ini", text));
 }
 
 void Damage(const std::string& path, const std::function<void(std::vector<uint8_t>&)>& change) {
@@ -83,12 +37,4 @@ void Damage(const std::string& path, const std::function<void(std::vector<uint8_
     WriteBytes(path, bytes);
 }
 
-void SetEnv(const char* name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-}  // namespace enginetest
+}  // namespace testsupport

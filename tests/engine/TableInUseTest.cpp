@@ -24,7 +24,7 @@ private:
 };
 
 TEST(TableInUse, AWriterBlocksVerificationAndFactsAReaderDoesNot) {
-    enginetest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     folder.copyFamily("db/ORDERS.DB");
     const std::string table = folder.file("ORDERS.DB");
     uint16_t session = 0;

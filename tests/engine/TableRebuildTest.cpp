@@ -20,13 +20,11 @@
 
 namespace {
 
-using enginetest::FixturePath;
-using enginetest::ScratchFolder;
+using testsupport::FixturePath;
+using testsupport::ScratchFolder;
 using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
 namespace rd = engine::rebuilddesc;
-
-using enginetest::SetEnv;
 
 // A description prepared as the application prepares it: counts from the
 // count call, arrays allocated for them.
@@ -75,9 +73,7 @@ protected:
     }
     // A session whose [Engine] section names the private folder and `settings`.
     void startWith(const std::string& settings) {
-        const std::string config = "[Engine]\nPrivateDir=" + privateDir_.path() + "\n" + settings;
-        enginetest::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        SetEnv("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, "[Engine]\nPrivateDir=" + privateDir_.path() + "\n" + settings);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     }
     uint16_t rebuild(const std::string& table, Description& description) {
@@ -163,9 +159,9 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     ScratchFolder first, second;
     first.copyFamily("db/ORDERS.DB");
     second.copyFamily("db/ORDERS.DB");
-    std::vector<uint8_t> bytes = enginetest::ReadBytes(second.file("ORDERS.DB"));
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(second.file("ORDERS.DB"));
     std::copy_n(&bytes[0x800 + 6], 5, &bytes[0x800 + 6 + 71]);  // a repeated key
-    enginetest::WriteBytes(second.file("ORDERS.DB"), bytes);
+    testsupport::WriteBytes(second.file("ORDERS.DB"), bytes);
 
     uint8_t buffer[engine::kProgressRecordSize];
     ASSERT_EQ(engine::RegisterCallback(23, 0, sizeof buffer, buffer, RecordRebuildProgress), engine::kOk);
@@ -183,13 +179,13 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     ASSERT_EQ(rebuild(second.file("ORDERS.DB"), d2), 0);
 
     const std::string places = privateDir_.file("Reconstrucoes");
-    EXPECT_EQ(enginetest::ReadBytes(places + "/ORDERS-1/Backup.Db"),
-              enginetest::ReadBytes(FixturePath("db/ORDERS.DB")));
-    EXPECT_EQ(enginetest::ReadBytes(places + "/ORDERS-2/Backup.Db"), bytes);
+    EXPECT_EQ(testsupport::ReadBytes(places + "/ORDERS-1/Backup.Db"),
+              testsupport::ReadBytes(FixturePath("db/ORDERS.DB")));
+    EXPECT_EQ(testsupport::ReadBytes(places + "/ORDERS-2/Backup.Db"), bytes);
     EXPECT_TRUE(fs::exists(places + "/ORDERS-2/Backup.PX"));
     EXPECT_FALSE(fs::exists(places + "/ORDERS-1/KEYVIOL.DB"));
-    EXPECT_EQ(enginetest::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
-    EXPECT_EQ(enginetest::VerifyLevel(second.file("ORDERS.DB")), 0);
+    EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
+    EXPECT_EQ(testsupport::VerifyLevel(second.file("ORDERS.DB")), 0);
 }
 
 TEST_F(TableRebuild, RefusesWhatItCannotRebuildAndTouchesNothing) {
@@ -212,12 +208,12 @@ TEST_F(TableRebuild, RefusesWhatItCannotRebuildAndTouchesNothing) {
                              d.data()),
               engine::kInvalidParameter);
 
-    std::vector<uint8_t> broken = enginetest::ReadBytes(orders);
+    std::vector<uint8_t> broken = testsupport::ReadBytes(orders);
     broken[0x00] += 1;  // record size: the description cannot be trusted
-    enginetest::WriteBytes(orders, broken);
+    testsupport::WriteBytes(orders, broken);
     EXPECT_EQ(rebuild(orders, d), engine::kCannotRebuild);
-    EXPECT_EQ(enginetest::ReadBytes(orders), broken);
-    EXPECT_EQ(enginetest::ReadBytes(tables.file("ORDERS.PX")), enginetest::ReadBytes(FixturePath("db/ORDERS.PX")));
+    EXPECT_EQ(testsupport::ReadBytes(orders), broken);
+    EXPECT_EQ(testsupport::ReadBytes(tables.file("ORDERS.PX")), testsupport::ReadBytes(FixturePath("db/ORDERS.PX")));
 }
 
 TEST_F(TableRebuild, ThirtyRebuildsOfATableLeaveItsNewestThreeBackupsAndNothingElseOfIt) {
@@ -227,18 +223,18 @@ TEST_F(TableRebuild, ThirtyRebuildsOfATableLeaveItsNewestThreeBackupsAndNothingE
     ASSERT_EQ(rebuild(tables.file("CUSTOMER.DB")), 0);
     // What the user keeps there is not a backup of ours.
     fs::create_directories(rebuildsFolder() + "/ORDERS-antigo");
-    enginetest::WriteBytes(rebuildsFolder() + "/ORDERS-7", {'x'});
+    testsupport::WriteBytes(rebuildsFolder() + "/ORDERS-7", {'x'});
     std::vector<uint8_t> beforeLast;
     for (int run = 1; run <= 30; ++run) {
         SCOPED_TRACE(run);
-        beforeLast = enginetest::ReadBytes(tables.file("ORDERS.DB"));
+        beforeLast = testsupport::ReadBytes(tables.file("ORDERS.DB"));
         ASSERT_EQ(rebuild(tables.file("ORDERS.DB")), 0);
     }
     // Numbers go on from the highest in use, whatever the table; a name that
     // is taken is passed over.
     EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"CUSTOMER-1", "ORDERS-30", "ORDERS-31", "ORDERS-32",
                                                                "ORDERS-7", "ORDERS-antigo"}));
-    EXPECT_EQ(enginetest::ReadBytes(rebuildsFolder() + "/ORDERS-32/Backup.Db"), beforeLast);
+    EXPECT_EQ(testsupport::ReadBytes(rebuildsFolder() + "/ORDERS-32/Backup.Db"), beforeLast);
     EXPECT_TRUE(fs::exists(rebuildsFolder() + "/ORDERS-32/Backup.PX"));
 }
 

@@ -13,7 +13,7 @@
 #include "engine/paradox/TableHeader.h"
 #include "engine/paradox/Verifier.h"
 
-namespace enginetest {
+namespace testsupport {
 
 namespace {
 engine::paradox::TableHeader HeaderOf(engine::paradox::FileReader& file, const std::string& path) {
@@ -89,4 +89,4 @@ void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& t
     if (!ok || !rewrite.commit()) throw std::runtime_error("cannot write " + tablePath);
 }
 
-}  // namespace enginetest
+}  // namespace testsupport

@@ -8,7 +8,7 @@
 
 // The records of a table as its block chain holds them, for comparing a
 // table before and after an operation.
-namespace enginetest {
+namespace testsupport {
 
 using Record = std::vector<uint8_t>;
 
@@ -29,4 +29,4 @@ void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& t
 void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& table, unsigned keyFields, size_t count,
                 const std::function<void(size_t index, uint8_t* record)>& make);
 
-}  // namespace enginetest
+}  // namespace testsupport

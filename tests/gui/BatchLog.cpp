@@ -1,8 +1,8 @@
 #include "BatchLog.h"
 
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
-namespace guitest {
+namespace testsupport {
 
 const std::string kBatchLogTail = std::string(60, '-') + "\r\n                   Procedimento concluído!\r\n";
 
@@ -16,4 +16,4 @@ bool WaitForBatchEnd(HWND mainWindow, DWORD timeoutMs) {
         timeoutMs);
 }
 
-}  // namespace guitest
+}  // namespace testsupport

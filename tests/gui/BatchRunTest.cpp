@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "BatchLog.h"
-#include "GuiDriver.h"
 #include "TestFolders.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GuiDriver.h"
 
 // The batch run at the main window's first activation, on real tables: the
 // log, the report file next to the executable, the gauge and the failures.
 namespace {
 
-using guitest::Program;
+using testsupport::Program;
 
 const std::string kWork = "C:\\mendora-batch";
 const std::string kBin = kWork + "\\bin";
@@ -31,7 +32,7 @@ const std::string kAliases = kWork + "\\aliases.ini";
 
 const std::string kRule(60, '-');
 const std::string kLogHead = "                       Acompanhamento\r\n" + kRule + "\r\n" + std::string(26, ' ') + "\r\n";
-const std::string& kLogTail = guitest::kBatchLogTail;
+const std::string& kLogTail = testsupport::kBatchLogTail;
 const std::string kNoErrors = "=> Nenhum erro foi encontrado!\r\n";
 const std::string kReportHead =
     "             Alias                          Tabela          Status\r\n"
@@ -55,22 +56,22 @@ std::string Alias(const std::string& name, const std::string& path) {
 class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        guitest::RemoveTree(kWork);
+        testsupport::RemoveTree(kWork);
         for (const std::string& folder : {kWork, kBin, kVenda, kDados, kWork + "\\priv"})
             ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
         // A copy of its own: the report goes next to the executable.
-        ASSERT_TRUE(CopyFileA(guitest::WindowsPath(MENDORA_EXE).c_str(), kExe.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(testsupport::WindowsPath(MENDORA_EXE).c_str(), kExe.c_str(), FALSE));
         SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
     }
     void TearDown() override {
         if (mendora && mendora->running()) {
             if (HWND box = mendora->waitForDialog(0)) PostMessageA(box, WM_COMMAND, IDOK, 0);
-            if (window) guitest::Close(window);
+            if (window) testsupport::Close(window);
             EXPECT_TRUE(mendora->waitForExit());
         }
         mendora.reset();
         SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
-        guitest::RemoveTree(kWork);
+        testsupport::RemoveTree(kWork);
     }
 
     // Started from another folder than its own, as a shortcut may do.
@@ -79,20 +80,20 @@ protected:
         window = mendora->waitForWindow("TMainForm", "Memo1");
         ASSERT_NE(window, nullptr);
     }
-    HWND control(const char* name) const { return guitest::FindByName(window, name); }
-    std::string text(const char* name) const { return guitest::Text(control(name)); }
-    bool WaitForLogEnd() const { return guitest::WaitForBatchEnd(window); }
-    int Height(const char* name) const { return guitest::BoundsInParent(control(name)).bottom; }
+    HWND control(const char* name) const { return testsupport::FindByName(window, name); }
+    std::string text(const char* name) const { return testsupport::Text(control(name)); }
+    bool WaitForLogEnd() const { return testsupport::WaitForBatchEnd(window); }
+    int Height(const char* name) const { return testsupport::BoundsInParent(control(name)).bottom; }
 
     std::unique_ptr<Program> mendora;
     HWND window = nullptr;
 };
 
 TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
-    guitest::CopyFamily("db", "AREACODE", kVenda);
-    guitest::CopyFamily("geog", "County", kVenda, kLongName);
-    guitest::CopyFamily("encrypt", "encrypted", kVenda);  // cannot be rebuilt without its password
-    guitest::CopyFamily("db", "CUSTOMER", kVenda);
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
+    testsupport::CopyTableFamily("geog", "County", kVenda, kLongName);
+    testsupport::CopyTableFamily("encrypt", "encrypted", kVenda);  // cannot be rebuilt without its password
+    testsupport::CopyTableFamily("db", "CUSTOMER", kVenda);
     // Another program writes to this one: it cannot even be verified.
     const HANDLE writer = CreateFileA((kVenda + "\\CUSTOMER.DB").c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -111,9 +112,9 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
                                         "=>Nenhuma tabela encontrada!\r\n"
                                         "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
-    ASSERT_TRUE(guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
     const std::string venta = Padded("ORVENTA", 30);
-    EXPECT_EQ(guitest::ReadFileText(kReport),
+    EXPECT_EQ(testsupport::ReadText(kReport),
               kReportHead + venta + Padded("AREACODE.DB", 30) + "Ok   \r\n" + venta + kLongName + ".DB" + "Ok   \r\n" +
                   venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("encrypted.db", 30) + "Not Ok\r\n");
     // The 11-character name under ORVENTA gives a row of 65 characters.
@@ -121,30 +122,30 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
 
     // The log takes the whole column; the gauge panel is gone.
     EXPECT_EQ(Height("Memo1"), 365);
-    EXPECT_FALSE(guitest::Visible(control("pnl1")));
+    EXPECT_FALSE(testsupport::Visible(control("pnl1")));
     // The window shows the last alias of the run, which had no tables.
     HWND alias = control("AliasCombo");
-    EXPECT_EQ(guitest::ComboItems(alias).at(SendMessageA(alias, CB_GETCURSEL, 0, 0)), "orvdados");
+    EXPECT_EQ(testsupport::ComboItems(alias).at(SendMessageA(alias, CB_GETCURSEL, 0, 0)), "orvdados");
     EXPECT_EQ(SendMessageA(control("TableCombo"), CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETRANGE, FALSE, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(text("lbl1"), "Tabela encrypted.db...");
     // The selection is the user's again.
-    EXPECT_TRUE(guitest::Enabled(alias));
-    EXPECT_TRUE(guitest::Enabled(control("ByDirectBtn")));
-    EXPECT_FALSE(guitest::Enabled(control("VerifyBtn")));
+    EXPECT_TRUE(testsupport::Enabled(alias));
+    EXPECT_TRUE(testsupport::Enabled(control("ByDirectBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("VerifyBtn")));
 }
 
 TEST_F(BatchRun, HealthyTablesEndTheLogWithNoErrorFound) {
-    guitest::CopyFamily("db", "AREACODE", kVenda);
-    guitest::CopyFamily("db", "CUSTOMER", kVenda);
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
+    testsupport::CopyTableFamily("db", "CUSTOMER", kVenda);
     WriteAliases(Alias("ORVENTA", kVenda) + Alias("ORVDADOS", kDados) + Alias("ORVINTER", kDados));
     Start();
     ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
     EXPECT_EQ(text("Memo1"), kLogHead + "=>Nenhuma tabela encontrada!\r\n=>Nenhuma tabela encontrada!\r\n" + kNoErrors +
                                  kLogTail);
-    ASSERT_TRUE(guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
-    EXPECT_EQ(guitest::ReadFileText(kReport), kReportHead + Padded("ORVENTA", 30) + Padded("AREACODE.DB", 30) +
+    ASSERT_TRUE(testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    EXPECT_EQ(testsupport::ReadText(kReport), kReportHead + Padded("ORVENTA", 30) + Padded("AREACODE.DB", 30) +
                                                   "Ok   \r\n" + Padded("ORVENTA", 30) + Padded("CUSTOMER.DB", 30) +
                                                   "Ok   \r\n");
     // No second run when the window is activated again.
@@ -157,28 +158,28 @@ TEST_F(BatchRun, HealthyTablesEndTheLogWithNoErrorFound) {
 }
 
 TEST_F(BatchRun, AReportThatCannotBeDeletedCancelsTheRun) {
-    guitest::CopyFamily("db", "AREACODE", kVenda);
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     WriteAliases(Alias("ORVENTA", kVenda));
     std::ofstream(kReport, std::ios::binary) << "kept\r\n";
     SetFileAttributesA(kReport.c_str(), FILE_ATTRIBUTE_READONLY);
     Start();
     HWND box = mendora->waitForDialog();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(guitest::FindByText(box, "Erro ao tentar excluir o arquivo \"" + kReport +
+    EXPECT_NE(testsupport::FindByText(box, "Erro ao tentar excluir o arquivo \"" + kReport +
                                            "\". \rO procediemnto será cancelado!"),
               nullptr);
-    EXPECT_NE(guitest::FindById(box, IDOK), nullptr);
-    EXPECT_EQ(guitest::FindById(box, IDCANCEL), nullptr);
+    EXPECT_NE(testsupport::FindById(box, IDOK), nullptr);
+    EXPECT_EQ(testsupport::FindById(box, IDCANCEL), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     // Nothing ran, and nothing runs at the activation that follows: the log,
     // the gauge panel and the lists are untouched.
-    EXPECT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
     EXPECT_EQ(mendora->waitForDialog(1000), nullptr);
     EXPECT_EQ(text("Memo1"), "");
     EXPECT_EQ(Height("Memo1"), 182);
-    EXPECT_TRUE(guitest::Visible(control("pnl1")));
+    EXPECT_TRUE(testsupport::Visible(control("pnl1")));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
-    EXPECT_EQ(guitest::ReadFileText(kReport), "kept\r\n");
+    EXPECT_EQ(testsupport::ReadText(kReport), "kept\r\n");
 }
 
 const std::string kMissing = kWork + "\\sumida";
@@ -197,7 +198,7 @@ class AliasOutcome : public BatchRun, public ::testing::WithParamInterface<Alias
 // A pass that could examine no table never says that no error was found.
 TEST_P(AliasOutcome, TheLogSaysWhatCouldNotBeChecked) {
     const AliasOutcomeCase& c = GetParam();
-    guitest::CopyFamily("db", "AREACODE", kVenda);
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     if (!c.aliases.empty()) WriteAliases(c.aliases);
     Start();
     ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
@@ -235,9 +236,9 @@ TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
             DeleteFileW(path.c_str());
         }
     } copy{L"\\\\?\\" + std::wstring(folder.begin(), folder.end()) + L"\\" + std::wstring(table.begin(), table.end())};
-    const std::string source = guitest::WindowsPath(std::string(FIXTURES_DIR) + "/db/AREACODE.DB");
+    const std::string source = testsupport::FixturePath("db/AREACODE.DB");
     ASSERT_TRUE(CopyFileW(std::wstring(source.begin(), source.end()).c_str(), copy.path.c_str(), FALSE));
-    guitest::CopyFamily("db", "AREACODE", kVenda);
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     WriteAliases(Alias("ORVENTA", folder) + Alias("ORVDADOS", kVenda));
     Start();
     ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
@@ -249,8 +250,8 @@ TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
                                  "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
     ASSERT_TRUE(
-        guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
-    EXPECT_NE(guitest::ReadFileText(kReport).find(Padded("ORVDADOS", 30) + Padded("AREACODE.DB", 30) + "Ok"),
+        testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    EXPECT_NE(testsupport::ReadText(kReport).find(Padded("ORVDADOS", 30) + Padded("AREACODE.DB", 30) + "Ok"),
               std::string::npos);
 }
 
@@ -267,7 +268,7 @@ TEST_F(BatchRun, AThousandFailingTablesKeepEveryLogLine) {
     Start();
     // The report is written once the log is complete; the log is read then.
     ASSERT_TRUE(
-        guitest::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 100000));
+        testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 100000));
     EXPECT_EQ(text("Memo1"), kLogHead + failures +
                                  "=>Alias ORVDADOS não encontrado!\r\n"
                                  "=>Alias ORVINTER não encontrado!\r\n" +
@@ -277,7 +278,7 @@ TEST_F(BatchRun, AThousandFailingTablesKeepEveryLogLine) {
 // Every start rebuilds every table and backs it up first; the backups of
 // earlier starts go by the rule of the alias file.
 TEST_F(BatchRun, RepeatedRunsKeepNoMoreBackupsThanTheRuleAllows) {
-    guitest::CopyFamily("db", "ORDERS", kVenda);
+    testsupport::CopyTableFamily("db", "ORDERS", kVenda);
     WriteAliases(Alias("ORVENTA", kVenda), "BackupsPerTable=2\r\n");
     for (int run = 1; run <= 5; ++run) {
         Program unattended(kExe, "/auto", kWork);
@@ -305,11 +306,11 @@ protected:
         for (int i = 1; i <= kTables; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "TAB%02d", i);
-            guitest::CopyFamily("geog", "County", kVenda, name);
+            testsupport::CopyTableFamily("geog", "County", kVenda, name);
         }
         WriteAliases(Alias("ORVENTA", kVenda));
         Start();
-        ASSERT_TRUE(guitest::WaitUntil([&] { return SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0) >= 1; }, 30000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0) >= 1; }, 30000));
         ASSERT_NE(text("Memo1").find("Acompanhamento"), std::string::npos);
         ASSERT_EQ(text("Memo1").find("Procedimento"), std::string::npos) << "the run ended before it was watched";
     }
@@ -317,25 +318,25 @@ protected:
 
 TEST_F(LongBatchRun, DuringTheRunTheGaugeIsShownAndTheSelectionLocked) {
     StartLongRun();
-    EXPECT_TRUE(guitest::Visible(control("pnl1")));
+    EXPECT_TRUE(testsupport::Visible(control("pnl1")));
     EXPECT_EQ(Height("Memo1"), 182);
     HWND gauge = control("Gauge1");
     EXPECT_EQ(SendMessageA(gauge, PBM_GETRANGE, FALSE, 0), kTables);
     EXPECT_EQ(text("lbl1").rfind("Tabela TAB", 0), 0u) << text("lbl1");
     for (const char* name : {"AliasCombo", "TableCombo", "ByDirectBtn", "VerifyBtn", "RebuildBtn"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(guitest::Enabled(control(name)));
+        EXPECT_FALSE(testsupport::Enabled(control(name)));
     }
     // The report of an earlier run is gone from the moment the run starts.
     EXPECT_EQ(GetFileAttributesA(kReport.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(guitest::PixelSettlingTo(control("pnl1"), 5, 5, GetSysColor(COLOR_BTNFACE)), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(guitest::PixelSettlingTo(gauge, 2, 2, RGB(255, 255, 255)), RGB(255, 255, 255));  // outside the pie
+    EXPECT_EQ(testsupport::PixelSettlingTo(control("pnl1"), 5, 5, GetSysColor(COLOR_BTNFACE)), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(testsupport::PixelSettlingTo(gauge, 2, 2, RGB(255, 255, 255)), RGB(255, 255, 255));  // outside the pie
 
     ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
     EXPECT_EQ(SendMessageA(gauge, PBM_GETPOS, 0, 0), kTables);
     EXPECT_EQ(text("lbl1"), "Tabela TAB80.DB...");
-    EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));  // the last table stays chosen
-    EXPECT_TRUE(guitest::Enabled(control("AliasCombo")));
+    EXPECT_TRUE(testsupport::Enabled(control("VerifyBtn")));  // the last table stays chosen
+    EXPECT_TRUE(testsupport::Enabled(control("AliasCombo")));
 }
 
 TEST_F(LongBatchRun, AReportThatCannotBeWrittenIsReportedAfterACompleteLog) {
@@ -343,18 +344,18 @@ TEST_F(LongBatchRun, AReportThatCannotBeWrittenIsReportedAfterACompleteLog) {
     ASSERT_TRUE(CreateDirectoryA(kReport.c_str(), nullptr));  // takes the report's name
     HWND box = mendora->waitForDialog(60000);
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(guitest::FindByText(box, "Erro ao tentar salvar o arquivo \"" + kReport + "\"."), nullptr);
+    EXPECT_NE(testsupport::FindByText(box, "Erro ao tentar salvar o arquivo \"" + kReport + "\"."), nullptr);
     const std::string log = text("Memo1");
     EXPECT_EQ(log.substr(log.size() - kLogTail.size()), kLogTail);
     EXPECT_NE(log.find(kNoErrors), std::string::npos);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
     RemoveDirectoryA(kReport.c_str());
 }
 
 TEST_F(LongBatchRun, ClosingTheWindowEndsTheProgramWithoutAReport) {
     StartLongRun();
-    guitest::Close(window);
+    testsupport::Close(window);
     ASSERT_TRUE(mendora->waitForExit(10000));
     EXPECT_EQ(GetFileAttributesA(kReport.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -375,7 +376,7 @@ class UnattendedRun : public BatchRun, public ::testing::WithParamInterface<Unat
 
 TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
     const UnattendedCase& c = GetParam();
-    guitest::CopyFamily(c.fixtureFolder, c.table, kVenda);
+    testsupport::CopyTableFamily(c.fixtureFolder, c.table, kVenda);
     if (!c.aliases.empty()) WriteAliases(c.aliases);
     if (c.reportLocked) {
         std::ofstream(kReport, std::ios::binary) << "kept\r\n";
@@ -384,7 +385,7 @@ TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
     mendora = std::make_unique<Program>(kExe, "/auto", kWork);
     ASSERT_TRUE(mendora->waitForExit(60000)) << "still running: a box waits for somebody?";
     EXPECT_EQ(mendora->exitCode(), c.exitCode);
-    const std::string report = guitest::ReadFileText(kReport);
+    const std::string report = testsupport::ReadText(kReport);
     if (c.reportWritten) {
         EXPECT_EQ(report.rfind(kReportHead, 0), 0u) << report;
     } else {

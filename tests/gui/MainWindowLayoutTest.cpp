@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
-using guitest::Program;
+using testsupport::Program;
 
 struct ControlCase {
     const char* name;
@@ -102,15 +102,15 @@ protected:
         mendora = std::make_unique<Program>(MENDORA_EXE);
         window = mendora->waitForWindow("TMainForm", "Memo1");
         ASSERT_NE(window, nullptr) << "the main window did not appear";
-        ASSERT_TRUE(guitest::WaitUntil([&] { return guitest::Text(control("Memo1")) == kLogAfterRun; }, 20000))
-            << guitest::Text(control("Memo1"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::Text(control("Memo1")) == kLogAfterRun; }, 20000))
+            << testsupport::Text(control("Memo1"));
     }
     void TearDown() override {
-        if (window) guitest::Close(window);
+        if (window) testsupport::Close(window);
         if (mendora) mendora->waitForExit();
     }
     HWND control(const char* name) const {
-        return std::string(name) == "MainForm" ? window : guitest::FindByName(window, name);
+        return std::string(name) == "MainForm" ? window : testsupport::FindByName(window, name);
     }
 
     std::unique_ptr<Program> mendora;
@@ -118,11 +118,11 @@ protected:
 };
 
 TEST_F(MainWindow, WindowCaptionSizeBorderAndPlacement) {
-    EXPECT_EQ(guitest::Text(window), " Devazureru de Arquivos Danificados");
-    const SIZE client = guitest::ClientSize(window);
+    EXPECT_EQ(testsupport::Text(window), " Devazureru de Arquivos Danificados");
+    const SIZE client = testsupport::ClientSize(window);
     EXPECT_EQ(client.cx, 706);
     EXPECT_EQ(client.cy, 404);
-    const LONG style = guitest::Style(window);
+    const LONG style = testsupport::Style(window);
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -132,7 +132,7 @@ TEST_F(MainWindow, WindowCaptionSizeBorderAndPlacement) {
     GetWindowRect(window, &r);
     EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
-    guitest::Screenshot(window, guitest::WindowsPath(SCREENSHOT_DIR "/main-window.png"));
+    testsupport::Screenshot(window, testsupport::WindowsPath(SCREENSHOT_DIR "/main-window.png"));
 }
 
 TEST_F(MainWindow, EveryControlAtItsPlaceWithItsTextAndState) {
@@ -141,17 +141,17 @@ TEST_F(MainWindow, EveryControlAtItsPlaceWithItsTextAndState) {
         HWND w = control(c.name);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(GetParent(w), control(c.parent));
-        EXPECT_EQ(guitest::ClassOf(w), c.className);
-        const RECT b = guitest::BoundsInParent(w);
+        EXPECT_EQ(testsupport::ClassOf(w), c.className);
+        const RECT b = testsupport::BoundsInParent(w);
         EXPECT_EQ(b.left, c.bounds.left);
         EXPECT_EQ(b.top, c.bounds.top);
         EXPECT_EQ(b.right, c.bounds.right);  // width
         if (c.bounds.bottom) {
             EXPECT_EQ(b.bottom, c.bounds.bottom);
         }
-        EXPECT_EQ(guitest::Text(w), c.text ? std::string(c.text) : kLogAfterRun);
-        EXPECT_EQ(guitest::Enabled(w), c.enabled);
-        EXPECT_EQ(guitest::Visible(w), c.visible);
+        EXPECT_EQ(testsupport::Text(w), c.text ? std::string(c.text) : kLogAfterRun);
+        EXPECT_EQ(testsupport::Enabled(w), c.enabled);
+        EXPECT_EQ(testsupport::Visible(w), c.visible);
     }
 }
 
@@ -159,12 +159,12 @@ TEST_F(MainWindow, LabelsFitTheirTextAtTheirAnchorEdge) {
     for (const LabelCase& c : kLabels) {
         SCOPED_TRACE(std::string(c.parent) + " " + (c.name ? c.name : c.text));
         HWND parent = control(c.parent);
-        HWND label = c.name ? guitest::FindByName(parent, c.name) : guitest::FindByText(parent, c.text);
+        HWND label = c.name ? testsupport::FindByName(parent, c.name) : testsupport::FindByText(parent, c.text);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(GetParent(label), parent);
-        EXPECT_EQ(guitest::ClassOf(label), "TLabel");
-        EXPECT_EQ(guitest::Text(label), c.text);
-        const RECT b = guitest::BoundsInParent(label);
+        EXPECT_EQ(testsupport::ClassOf(label), "TLabel");
+        EXPECT_EQ(testsupport::Text(label), c.text);
+        const RECT b = testsupport::BoundsInParent(label);
         EXPECT_EQ(b.top, c.top);
         EXPECT_EQ(b.bottom, 13);
         EXPECT_GT(b.right, 0);
@@ -176,8 +176,8 @@ TEST_F(MainWindow, InitialStatesAndTabOrder) {
     HWND alias = control("AliasCombo");
     EXPECT_EQ(SendMessageA(alias, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(SendMessageA(control("TableCombo"), CB_GETCOUNT, 0, 0), 0);
-    EXPECT_EQ(guitest::Style(alias) & 3, CBS_DROPDOWNLIST);
-    EXPECT_TRUE(guitest::Style(control("TableLocEdit")) & ES_READONLY);
+    EXPECT_EQ(testsupport::Style(alias) & 3, CBS_DROPDOWNLIST);
+    EXPECT_TRUE(testsupport::Style(control("TableLocEdit")) & ES_READONLY);
     for (const char* bar : {"PBHeader", "PBIndexes", "PBData", "PBRebuild"}) {
         SCOPED_TRACE(bar);
         EXPECT_EQ(SendMessageA(control(bar), PBM_GETPOS, 0, 0), 0);
@@ -190,26 +190,26 @@ TEST_F(MainWindow, InitialStatesAndTabOrder) {
 
     const std::vector<HWND> selection = {control("AliasCombo"), control("TableCombo"), control("TableLocEdit"),
                                          control("ByDirectBtn")};
-    EXPECT_EQ(guitest::TabStops(control("GroupBox1")), selection);
+    EXPECT_EQ(testsupport::TabStops(control("GroupBox1")), selection);
     const std::vector<HWND> actions = {control("VerifyBtn"), control("RebuildBtn")};
-    EXPECT_EQ(guitest::TabStops(control("GroupBox2")), actions);
+    EXPECT_EQ(testsupport::TabStops(control("GroupBox2")), actions);
 }
 
 TEST_F(MainWindow, ColoursOnScreen) {
     const COLORREF teal = RGB(0, 128, 128);
     const COLORREF navy = RGB(0, 0, 128);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(guitest::PixelSettlingTo(window, 451, 200, teal), teal);       // between the panel and the memo
-    EXPECT_EQ(guitest::PixelSettlingTo(window, 700, 390, teal), teal);       // below the log
+    EXPECT_EQ(testsupport::PixelSettlingTo(window, 451, 200, teal), teal);       // between the panel and the memo
+    EXPECT_EQ(testsupport::PixelSettlingTo(window, 700, 390, teal), teal);       // below the log
     // The log over the whole column, where the gauge's panel was during the run.
-    EXPECT_EQ(guitest::PixelSettlingTo(control("Memo1"), 240, 175, RGB(249, 249, 249)), RGB(249, 249, 249));
-    EXPECT_EQ(guitest::PixelSettlingTo(control("Memo1"), 240, 340, RGB(249, 249, 249)), RGB(249, 249, 249));
-    EXPECT_EQ(guitest::PixelSettlingTo(control("GroupBox3"), 200, 140, face), face);
-    EXPECT_EQ(guitest::PixelSettlingTo(control("TableLocEdit"), 280, 8, face), face);
+    EXPECT_EQ(testsupport::PixelSettlingTo(control("Memo1"), 240, 175, RGB(249, 249, 249)), RGB(249, 249, 249));
+    EXPECT_EQ(testsupport::PixelSettlingTo(control("Memo1"), 240, 340, RGB(249, 249, 249)), RGB(249, 249, 249));
+    EXPECT_EQ(testsupport::PixelSettlingTo(control("GroupBox3"), 200, 140, face), face);
+    EXPECT_EQ(testsupport::PixelSettlingTo(control("TableLocEdit"), 280, 8, face), face);
 
-    EXPECT_TRUE(guitest::RectContainsColor(control("ExitBtn"), {4, 4, 71, 21}, RGB(255, 0, 0)));
-    EXPECT_TRUE(guitest::RectContainsColor(control("FieldsLB"), {0, 0, 6, 13}, navy));
-    EXPECT_TRUE(guitest::RectContainsColor(control("TabLvlLB"), {0, 0, 6, 13}, navy));
+    EXPECT_TRUE(testsupport::RectContainsColor(control("ExitBtn"), {4, 4, 71, 21}, RGB(255, 0, 0)));
+    EXPECT_TRUE(testsupport::RectContainsColor(control("FieldsLB"), {0, 0, 6, 13}, navy));
+    EXPECT_TRUE(testsupport::RectContainsColor(control("TabLvlLB"), {0, 0, 6, 13}, navy));
 }
 
 }  // namespace

@@ -2,18 +2,17 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "BatchLog.h"
-#include "GuiDriver.h"
 #include "TestFolders.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
-using guitest::Program;
+using testsupport::Program;
 
 const std::string kFolder = "C:\\orventa";
 const std::string kMarker = kFolder + "\\Sarvo.Fec";
@@ -23,17 +22,6 @@ const std::string kStartTime = kFolder + "\\created.time";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 // Lays out c:\orventa as a case needs it: present or not, with the
 // synchroniser's executable or without.
 void PrepareFolder(bool exists, bool withExecutable) {
@@ -42,7 +30,7 @@ void PrepareFolder(bool exists, bool withExecutable) {
     if (!exists) return;
     ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
     if (withExecutable) {
-        ASSERT_TRUE(CopyFileA(guitest::WindowsPath(FAKE_SIBLING_EXE).c_str(), kExecutable.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(testsupport::WindowsPath(FAKE_SIBLING_EXE).c_str(), kExecutable.c_str(), FALSE));
     }
 }
 
@@ -54,7 +42,7 @@ public:
     }
     bool shown() const { return window_ != nullptr; }
     void close() {
-        guitest::Close(window_);
+        testsupport::Close(window_);
         program_.waitForExit();
     }
 
@@ -67,28 +55,28 @@ class Mendora {
 public:
     Mendora() : program_(MENDORA_EXE) { window_ = program_.waitForWindow("TMainForm", "Memo1"); }
     HWND window() const { return window_; }
-    HWND control(const char* name) const { return guitest::FindByName(window_, name); }
+    HWND control(const char* name) const { return testsupport::FindByName(window_, name); }
     const Program& program() const { return program_; }
     // Waits until the activation handler has run (the marker question is
     // answered on the window's first activation).
     bool activated() const {
-        return guitest::WaitUntil([&] { return GetForegroundWindow() == window_; }, 5000);
+        return testsupport::WaitUntil([&] { return GetForegroundWindow() == window_; }, 5000);
     }
     // As the user clicks the window; asked again while the window manager
     // may still be giving the focus to the program before.
     bool broughtToFront() const {
-        return guitest::WaitUntil(
+        return testsupport::WaitUntil(
             [&] {
                 SetForegroundWindow(window_);
-                return guitest::WaitUntil([&] { return GetForegroundWindow() == window_; }, 300);
+                return testsupport::WaitUntil([&] { return GetForegroundWindow() == window_; }, 300);
             },
             5000);
     }
     void closeWith(bool exitButton) {
         if (exitButton) {
-            guitest::Click(guitest::FindByName(window_, "ExitBtn"));
+            testsupport::Click(testsupport::FindByName(window_, "ExitBtn"));
         } else {
-            guitest::Close(window_);
+            testsupport::Close(window_);
         }
         ASSERT_TRUE(program_.waitForExit());
         EXPECT_EQ(program_.exitCode(), 0u);
@@ -101,7 +89,7 @@ private:
 
 // The synchroniser is started asynchronously: give it time to write its log.
 bool SiblingWasStarted() {
-    return guitest::WaitUntil([] { return Exists(kStartLog); }, 3000);
+    return testsupport::WaitUntil([] { return Exists(kStartLog); }, 3000);
 }
 
 class SiblingProtocol : public ::testing::TestWithParam<bool> {
@@ -122,19 +110,19 @@ TEST_F(SiblingProtocol, WithoutTheSynchroniserNoMarkerAndNothingStarted) {
 TEST_P(SiblingProtocol, MarkerAtActivationAndRestartAtCloseWhetherByExitButtonOrCloseBox) {
     const bool exitButton = GetParam();
     PrepareFolder(true, true);
-    WriteAll(kMarker, "an older, longer request left by somebody else\r\nsecond line\r\n");
+    testsupport::WriteText(kMarker, "an older, longer request left by somebody else\r\nsecond line\r\n");
     SiblingWindow sibling;
     ASSERT_TRUE(sibling.shown());
     Mendora mendora;
     ASSERT_NE(mendora.window(), nullptr);
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(guitest::WaitUntil([] { return ReadAll(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
-        << "marker holds: " << ReadAll(kMarker);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
+        << "marker holds: " << testsupport::ReadText(kMarker);
     EXPECT_FALSE(Exists(kStartLog));  // nothing is started before the close
 
     mendora.closeWith(exitButton);
     ASSERT_TRUE(SiblingWasStarted());
-    EXPECT_EQ(ReadAll(kStartLog), "started in=c:\\orventa show=1\r\n");
+    EXPECT_EQ(testsupport::ReadText(kStartLog), "started in=c:\\orventa show=1\r\n");
     EXPECT_TRUE(Exists(kMarker));  // the marker is never deleted by us
     sibling.close();
 }
@@ -147,7 +135,7 @@ TEST_F(SiblingProtocol, SynchroniserRunningButItsExecutableMissing) {
     SiblingWindow sibling;
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(guitest::WaitUntil([] { return ReadAll(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
     mendora.closeWith(false);
     EXPECT_FALSE(SiblingWasStarted());
     sibling.close();
@@ -158,18 +146,18 @@ TEST_F(SiblingProtocol, OnlyTheLastActivationDecidesTheRestart) {
     auto sibling = std::make_unique<SiblingWindow>();
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    ASSERT_TRUE(guitest::WaitUntil([] { return Exists(kMarker); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Exists(kMarker); }, 3000));
     sibling->close();
     DeleteFileA(kMarker.c_str());
 
     // The file dialog of "Por diretório " comes and goes: on its close the
     // window is activated again, from within the program.
-    ASSERT_TRUE(guitest::WaitForBatchEnd(mendora.window()));
-    guitest::Click(mendora.control("ByDirectBtn"));
+    ASSERT_TRUE(testsupport::WaitForBatchEnd(mendora.window()));
+    testsupport::Click(mendora.control("ByDirectBtn"));
     HWND dialog = mendora.program().waitForDialog();
     ASSERT_NE(dialog, nullptr);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
     ASSERT_TRUE(mendora.activated());
 
     mendora.closeWith(false);
@@ -182,8 +170,8 @@ TEST_F(SiblingProtocol, ComingBackFromAnotherProgramIsNoActivationOfTheWindow) {
     auto sibling = std::make_unique<SiblingWindow>();
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    ASSERT_TRUE(guitest::WaitUntil([] { return Exists(kMarker); }, 3000));
-    ASSERT_TRUE(guitest::WaitForBatchEnd(mendora.window()));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Exists(kMarker); }, 3000));
+    ASSERT_TRUE(testsupport::WaitForBatchEnd(mendora.window()));
     // The synchroniser read the marker and closed.
     sibling->close();
     DeleteFileA(kMarker.c_str());
@@ -194,15 +182,15 @@ TEST_F(SiblingProtocol, ComingBackFromAnotherProgramIsNoActivationOfTheWindow) {
         Program another(ANOTHER_PROGRAM_EXE);
         HWND other = another.waitForWindow("TAnotherProgram");
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(guitest::WaitUntil([&] { return GetForegroundWindow() == other; }, 5000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return GetForegroundWindow() == other; }, 5000));
         ASSERT_TRUE(mendora.broughtToFront());
-        guitest::Close(other);
+        testsupport::Close(other);
         ASSERT_TRUE(another.waitForExit());
     }
     PostMessageA(mendora.window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return IsIconic(mendora.window()); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsIconic(mendora.window()); }, 3000));
     PostMessageA(mendora.window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsIconic(mendora.window()); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsIconic(mendora.window()); }, 3000));
     ASSERT_TRUE(mendora.broughtToFront());
 
     // Neither was an activation within the program: the synchroniser, running
@@ -217,11 +205,11 @@ TEST_F(SiblingProtocol, ComingBackFromAnotherProgramIsNoActivationOfTheWindow) {
 TEST_F(SiblingProtocol, ClosingDuringTheRunStartsTheSynchroniserOnlyAfterTheRunStopped) {
     const std::string work = "C:\\mendora-fechar";
     const std::string aliases = work + "\\aliases.ini";
-    guitest::RemoveTree(work);
+    testsupport::RemoveTree(work);
     ASSERT_TRUE(CreateDirectoryA(work.c_str(), nullptr));
     // A table large enough for its verification to outlast the close below.
-    guitest::CopyFamily("areas", "ZIPCODES", work);
-    WriteAll(aliases, "[Alias ORVENTA]\r\nPath=" + work + "\r\n[Engine]\r\nPrivateDir=" + work + "\\priv\r\n");
+    testsupport::CopyTableFamily("areas", "ZIPCODES", work);
+    testsupport::WriteText(aliases, "[Alias ORVENTA]\r\nPath=" + work + "\r\n[Engine]\r\nPrivateDir=" + work + "\\priv\r\n");
     SetEnvironmentVariableA("MENDORA_ALIASES", aliases.c_str());
     PrepareFolder(true, true);
     SiblingWindow sibling;
@@ -230,8 +218,8 @@ TEST_F(SiblingProtocol, ClosingDuringTheRunStartsTheSynchroniserOnlyAfterTheRunS
     // closed then, the close is handled where the run first lets messages
     // through, between the table's verification and its rebuild.
     Program mendora(MENDORA_EXE);
-    ASSERT_TRUE(guitest::WaitUntil([] { return Exists(kMarker); }, 20000));
-    guitest::Close(mendora.waitForWindowCreated("TMainForm"));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Exists(kMarker); }, 20000));
+    testsupport::Close(mendora.waitForWindowCreated("TMainForm"));
     ASSERT_TRUE(mendora.waitForExit(60000));
     SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
 
@@ -241,9 +229,9 @@ TEST_F(SiblingProtocol, ClosingDuringTheRunStartsTheSynchroniserOnlyAfterTheRunS
     ASSERT_TRUE(GetFileAttributesExA((work + "\\ZIPCODES.DB").c_str(), GetFileExInfoStandard, &table));
     const unsigned long long rebuiltAt = static_cast<unsigned long long>(table.ftLastWriteTime.dwHighDateTime) << 32 |
                                          table.ftLastWriteTime.dwLowDateTime;
-    EXPECT_GT(std::stoull(ReadAll(kStartTime)), rebuiltAt) << "started while the table was being rebuilt";
+    EXPECT_GT(std::stoull(testsupport::ReadText(kStartTime)), rebuiltAt) << "started while the table was being rebuilt";
     sibling.close();
-    guitest::RemoveTree(work);
+    testsupport::RemoveTree(work);
 }
 
 TEST_F(SiblingProtocol, MarkerThatCannotBeWrittenGoesToExceptionHandlingOnce) {
@@ -252,14 +240,14 @@ TEST_F(SiblingProtocol, MarkerThatCannotBeWrittenGoesToExceptionHandlingOnce) {
     Mendora mendora;
     const HWND box = mendora.program().waitForDialog();
     ASSERT_NE(box, nullptr) << "no message box for the failed marker";
-    EXPECT_EQ(guitest::Text(box), "Mendora");
-    EXPECT_NE(guitest::FindByText(box, "Invalid filename."), nullptr);
+    EXPECT_EQ(testsupport::Text(box), "Mendora");
+    EXPECT_NE(testsupport::FindByText(box, "Invalid filename."), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 3000));
 
     // Closing the box reactivates the window; the same failure is not shown again.
     Sleep(1500);
-    EXPECT_EQ(guitest::FindTopLevel(mendora.program().pid(), "#32770"), nullptr);
+    EXPECT_EQ(testsupport::FindTopLevel(mendora.program().pid(), "#32770"), nullptr);
     mendora.closeWith(true);
     EXPECT_FALSE(Exists(kFolder));
     sibling.close();

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "BatchLog.h"
-#include "GuiDriver.h"
 #include "TestFolders.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
-using guitest::Program;
+using testsupport::Program;
 
 const std::string kWork = "C:\\mendora-test";
 const std::string kTables = kWork + "\\tables";
@@ -26,9 +27,9 @@ const char* const kLevel0 = "Verificação concluída. A tabela não contém err
 const char* const kLevel1 = "Verificação concluída. Recomenda-se reconstruir a tabela.";
 const char* const kRebuilt = "Reconstrução concluída com sucesso.";
 
-using guitest::CopyFamily;
-using guitest::ReadFileBytes;
-using guitest::RemoveTree;
+using testsupport::CopyTableFamily;
+using testsupport::ReadBytes;
+using testsupport::RemoveTree;
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
@@ -38,7 +39,7 @@ struct HeaderFacts {
     unsigned recordSize, fields, blockSize, records, restructureVersion, auxPasswords, codePage, level;
 };
 HeaderFacts ReadHeader(const std::string& path) {
-    const std::vector<uint8_t> b = ReadFileBytes(path);
+    const std::vector<uint8_t> b = ReadBytes(path);
     if (b.size() < 0x80) return {};
     const uint8_t version = b[0x39];
     const unsigned level = version <= 4 ? 3 : version <= 9 ? 4 : version <= 11 ? 5 : 7;
@@ -68,9 +69,9 @@ protected:
         RemoveTree(kWork);
         ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryA(kTables.c_str(), nullptr));
-        CopyFamily("db", "CUSTOMER", kTables);
-        CopyFamily("db", "AREACODE", kTables);
-        CopyFamily("db", "ORDERS", kTables);
+        CopyTableFamily("db", "CUSTOMER", kTables);
+        CopyTableFamily("db", "AREACODE", kTables);
+        CopyTableFamily("db", "ORDERS", kTables);
         std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables
                                 << "\r\nType=STANDARD\r\n[Alias SERVIDOR]\r\nPath=127.0.0.1:C:\\DADOS\\X.BD\r\n"
                                    "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath="
@@ -81,11 +82,11 @@ protected:
         window = mendora->waitForWindow("TMainForm", "Memo1");
         ASSERT_NE(window, nullptr);
         // The selection is the user's once the first activation's run is over.
-        ASSERT_TRUE(guitest::WaitForBatchEnd(window));
+        ASSERT_TRUE(testsupport::WaitForBatchEnd(window));
     }
     void TearDown() override {
         if (mendora && mendora->running()) {
-            guitest::Close(window);
+            testsupport::Close(window);
             EXPECT_TRUE(mendora->waitForExit());
         }
         mendora.reset();
@@ -93,23 +94,23 @@ protected:
         RemoveTree(kWork);
     }
 
-    HWND control(const char* name) const { return guitest::FindByName(window, name); }
-    std::string text(const char* name) const { return guitest::Text(control(name)); }
+    HWND control(const char* name) const { return testsupport::FindByName(window, name); }
+    std::string text(const char* name) const { return testsupport::Text(control(name)); }
     bool waitForText(const char* name, const std::string& expected, DWORD timeoutMs = 20000) const {
-        return guitest::WaitUntil([&] { return text(name) == expected; }, timeoutMs);
+        return testsupport::WaitUntil([&] { return text(name) == expected; }, timeoutMs);
     }
     int barPosition(const char* name) const {
         return static_cast<int>(SendMessageA(control(name), PBM_GETPOS, 0, 0));
     }
     void chooseTable(const std::string& table) {
-        guitest::SelectComboItem(control("AliasCombo"), 0);
-        ASSERT_TRUE(guitest::WaitUntil([&] { return !guitest::ComboItems(control("TableCombo")).empty(); }, 10000));
-        const std::vector<std::string> tables = guitest::ComboItems(control("TableCombo"));
+        testsupport::SelectComboItem(control("AliasCombo"), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ComboItems(control("TableCombo")).empty(); }, 10000));
+        const std::vector<std::string> tables = testsupport::ComboItems(control("TableCombo"));
         int index = -1;
         for (size_t i = 0; i < tables.size(); ++i)
             if (tables[i] == table) index = static_cast<int>(i);
         ASSERT_GE(index, 0) << table;
-        guitest::SelectComboItem(control("TableCombo"), index);
+        testsupport::SelectComboItem(control("TableCombo"), index);
         ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\" + table));
     }
 
@@ -118,43 +119,43 @@ protected:
 };
 
 TEST_F(TableWork, OnlyDesktopAliasesAreListedInTheirOrder) {
-    EXPECT_EQ(guitest::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
+    EXPECT_EQ(testsupport::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
 TEST_F(TableWork, PickingAnAliasListsItsTablesAndClearsTheChoice) {
     chooseTable("CUSTOMER.DB");
-    guitest::SelectComboItem(control("AliasCombo"), 0);
+    testsupport::SelectComboItem(control("AliasCombo"), 0);
     ASSERT_TRUE(waitForText("TableLocEdit", ""));
-    EXPECT_EQ(guitest::ComboItems(control("TableCombo")),
+    EXPECT_EQ(testsupport::ComboItems(control("TableCombo")),
               (std::vector<std::string>{"AREACODE.DB", "CUSTOMER.DB", "ORDERS.DB"}));
-    EXPECT_FALSE(guitest::Enabled(control("VerifyBtn")));
-    EXPECT_FALSE(guitest::Enabled(control("RebuildBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("VerifyBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("RebuildBtn")));
     for (const char* value : {"FieldsLB", "RecSizeLB", "IndexLB", "BlockSizeLB", "TabLvlLB"}) EXPECT_EQ(text(value), "0");
 
-    guitest::SelectComboItem(control("AliasCombo"), 1);  // a folder without tables
-    ASSERT_TRUE(guitest::WaitUntil([&] { return guitest::ComboItems(control("TableCombo")).empty(); }, 5000));
+    testsupport::SelectComboItem(control("AliasCombo"), 1);  // a folder without tables
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ComboItems(control("TableCombo")).empty(); }, 5000));
     EXPECT_EQ(mendora->waitForDialog(500), nullptr);
 }
 
 TEST_F(TableWork, AnAliasWhoseFolderCannotBeReadRaisesTheEngineErrorAndLeavesNoTableChosen) {
     chooseTable("CUSTOMER.DB");
-    guitest::SelectComboItem(control("AliasCombo"), 2);
+    testsupport::SelectComboItem(control("AliasCombo"), 2);
     HWND box = mendora->waitForDialog();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(guitest::FindByText(box, "A pasta do alias não existe ou não pode ser lida."), nullptr);
+    EXPECT_NE(testsupport::FindByText(box, "A pasta do alias não existe ou não pode ser lida."), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 5000));
-    EXPECT_TRUE(guitest::ComboItems(control("TableCombo")).empty());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(testsupport::ComboItems(control("TableCombo")).empty());
     EXPECT_EQ(text("TableLocEdit"), "");
-    EXPECT_FALSE(guitest::Enabled(control("VerifyBtn")));
-    EXPECT_FALSE(guitest::Enabled(control("RebuildBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("VerifyBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("RebuildBtn")));
 }
 
 TEST_F(TableWork, PickingATableShowsItsPathAndFacts) {
     chooseTable("CUSTOMER.DB");
-    EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));
-    EXPECT_TRUE(guitest::Enabled(control("RebuildBtn")));
+    EXPECT_TRUE(testsupport::Enabled(control("VerifyBtn")));
+    EXPECT_TRUE(testsupport::Enabled(control("RebuildBtn")));
     const HeaderFacts facts = ReadHeader(kTables + "\\CUSTOMER.DB");
     ASSERT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
     // CUSTOMER: its .PX and one secondary index (.X06), no .VAL.
@@ -163,9 +164,9 @@ TEST_F(TableWork, PickingATableShowsItsPathAndFacts) {
 
 TEST_F(TableWork, VerifyingAHealthyTableShowsLevelZeroAndEveryPhase) {
     chooseTable("AREACODE.DB");
-    guitest::Click(control("VerifyBtn"));
+    testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
-    guitest::Screenshot(window, guitest::WindowsPath(SCREENSHOT_DIR "/after-verification.png"));
+    testsupport::Screenshot(window, testsupport::WindowsPath(SCREENSHOT_DIR "/after-verification.png"));
     EXPECT_EQ(barPosition("PBHeader"), 100);
     EXPECT_EQ(barPosition("PBIndexes"), 100);
     EXPECT_EQ(barPosition("PBData"), 100);
@@ -175,44 +176,44 @@ TEST_F(TableWork, VerifyingAHealthyTableShowsLevelZeroAndEveryPhase) {
 TEST_F(TableWork, RebuildingKeepsEveryRecordAndLeavesAHealthyTable) {
     const HeaderFacts before = ReadHeader(kTables + "\\CUSTOMER.DB");
     chooseTable("CUSTOMER.DB");
-    guitest::Click(control("RebuildBtn"));
+    testsupport::Click(control("RebuildBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
-    guitest::Screenshot(window, guitest::WindowsPath(SCREENSHOT_DIR "/after-rebuild.png"));
+    testsupport::Screenshot(window, testsupport::WindowsPath(SCREENSHOT_DIR "/after-rebuild.png"));
     EXPECT_EQ(barPosition("PBRebuild"), 100);
     EXPECT_EQ(ReadHeader(kTables + "\\CUSTOMER.DB").records, before.records);
 
-    guitest::Click(control("VerifyBtn"));
+    testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
 }
 
 TEST_F(TableWork, DamagedTableIsReportedThenRepaired) {
     // A record count that disagrees with the blocks.
-    std::vector<uint8_t> bytes = ReadFileBytes(kTables + "\\ORDERS.DB");
+    std::vector<uint8_t> bytes = ReadBytes(kTables + "\\ORDERS.DB");
     const uint32_t records = U32(bytes, 0x06);
     bytes[0x06] = static_cast<uint8_t>(records + 7);
     std::ofstream(kTables + "\\ORDERS.DB", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                   static_cast<std::streamsize>(bytes.size()));
     chooseTable("ORDERS.DB");
-    guitest::Click(control("VerifyBtn"));
+    testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel1)) << text("MessageLB");
 
-    guitest::Click(control("RebuildBtn"));
+    testsupport::Click(control("RebuildBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kRebuilt)) << text("MessageLB");
     EXPECT_EQ(ReadHeader(kTables + "\\ORDERS.DB").records, records);
-    guitest::Click(control("VerifyBtn"));
+    testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel0)) << text("MessageLB");
 }
 
 // Chooses a file through "Por diretório " as a user types its name.
 void ChooseFile(const Program& mendora, HWND window, const std::string& path) {
-    guitest::Click(guitest::FindByName(window, "ByDirectBtn"));
+    testsupport::Click(testsupport::FindByName(window, "ByDirectBtn"));
     HWND dialog = mendora.waitForDialog();
     ASSERT_NE(dialog, nullptr);
-    HWND name = guitest::FindById(dialog, 0x480);  // the file-name box of the old-style dialog
+    HWND name = testsupport::FindById(dialog, 0x480);  // the file-name box of the old-style dialog
     ASSERT_NE(name, nullptr);
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
 }
 
 TEST_F(TableWork, ChoosingAFileClearsTheListsAndShowsItsFacts) {
@@ -220,8 +221,8 @@ TEST_F(TableWork, ChoosingAFileClearsTheListsAndShowsItsFacts) {
     ChooseFile(*mendora, window, kTables + "\\AREACODE.DB");
     ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\AREACODE.DB"));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
-    EXPECT_TRUE(guitest::ComboItems(control("TableCombo")).empty());
-    EXPECT_TRUE(guitest::Enabled(control("VerifyBtn")));
+    EXPECT_TRUE(testsupport::ComboItems(control("TableCombo")).empty());
+    EXPECT_TRUE(testsupport::Enabled(control("VerifyBtn")));
     const HeaderFacts facts = ReadHeader(kTables + "\\AREACODE.DB");
     EXPECT_TRUE(waitForText("FieldsLB", std::to_string(facts.fields)));
     EXPECT_EQ(text("RecSizeLB"), std::to_string(facts.recordSize));
@@ -229,11 +230,11 @@ TEST_F(TableWork, ChoosingAFileClearsTheListsAndShowsItsFacts) {
 
 TEST_F(TableWork, CancellingTheFileDialogChangesNothing) {
     chooseTable("CUSTOMER.DB");
-    guitest::Click(control("ByDirectBtn"));
+    testsupport::Click(control("ByDirectBtn"));
     HWND dialog = mendora->waitForDialog();
     ASSERT_NE(dialog, nullptr);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
     EXPECT_EQ(text("TableLocEdit"), kTables + "\\CUSTOMER.DB");
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), 0);
 }
@@ -247,10 +248,10 @@ TEST_F(TableWork, AFileThatIsNoTableKeepsTheFactsAndCannotBeRebuilt) {
     ASSERT_TRUE(waitForText("TableLocEdit", kTables + "\\LIXO.DB"));
     ExpectFacts([&](const char* name) { return text(name); }, customer, 2, 0, 0);
 
-    guitest::Click(control("VerifyBtn"));
+    testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", "Verificação concluída. Impossível reconstruir a tabela."))
         << text("MessageLB");
-    guitest::Click(control("RebuildBtn"));
+    testsupport::Click(control("RebuildBtn"));
     // The verification inside the rebuild works; the count fails: no message, no box.
     Sleep(1500);
     EXPECT_EQ(mendora->waitForDialog(500), nullptr);
@@ -264,15 +265,15 @@ TEST_F(TableWork, APathTooLongIsRefusedWithTheSameMessageByVerifyAndRebuild) {
     for (const char* button : {"VerifyBtn", "RebuildBtn"}) {
         SCOPED_TRACE(button);
         EnableWindow(control(button), TRUE);
-        guitest::Click(control(button));
+        testsupport::Click(control(button));
         HWND box = mendora->waitForDialog();
         ASSERT_NE(box, nullptr);
-        EXPECT_NE(guitest::FindByText(box,
+        EXPECT_NE(testsupport::FindByText(box,
                                       "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
                                       "verificada nem reconstruída."),
                   nullptr);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(guitest::WaitUntil([&] { return !IsWindow(box); }, 5000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
         EXPECT_EQ(text("MessageLB"), "");
     }
 }
@@ -318,8 +319,8 @@ TEST_P(StartUp, AnUnreadableAliasFileEndsStartUpWithTheEngineError) {
     Program mendora(MENDORA_EXE);
     HWND box = mendora.waitForDialog();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(guitest::FindByText(box, "Arquivo de configuração de aliases ilegível."), nullptr);
-    EXPECT_EQ(guitest::FindTopLevel(mendora.pid(), "TMainForm"), nullptr);
+    EXPECT_NE(testsupport::FindByText(box, "Arquivo de configuração de aliases ilegível."), nullptr);
+    EXPECT_EQ(testsupport::FindTopLevel(mendora.pid(), "TMainForm"), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(mendora.waitForExit());
     EXPECT_EQ(mendora.exitCode(), 1u);

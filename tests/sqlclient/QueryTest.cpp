@@ -7,6 +7,7 @@
 #include "tests/sqlclient/TestServers.h"
 
 using namespace sqlclient;
+using namespace testsupport;
 
 namespace {
 

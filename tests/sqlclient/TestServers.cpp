@@ -1,31 +1,20 @@
 #include "tests/sqlclient/TestServers.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include "sqlclient/SqlConnection.h"
 #include "sqlclient/SqlStatement.h"
 #include "sqlclient/SqlTransaction.h"
+#include "tests/support/FirebirdServer.h"
 
-namespace {
-
-std::string ReadLine(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    if (!std::getline(file, line)) throw std::runtime_error("cannot read " + path);
-    return line;
-}
-
-}  // namespace
+namespace testsupport {
 
 sqlclient::SqlConnectionSettings TestServer(const std::string& name) {
-    const std::string dir = std::string(MENDORA_FIREBIRD_DIRS) + "/" + name + "/";
+    const FirebirdServer server = ReadFirebirdServer(MENDORA_FIREBIRD_DIRS "/" + name);
     sqlclient::SqlConnectionSettings settings;
     settings.host = "127.0.0.1";
-    settings.port = static_cast<uint16_t>(std::stoi(ReadLine(dir + "port")));
-    settings.database = ReadLine(dir + "database");
+    settings.port = static_cast<uint16_t>(server.port);
+    settings.database = server.database;
     settings.user = "sysdba";
-    settings.password = ReadLine(dir + "password");
+    settings.password = server.password;
     return settings;
 }
 
@@ -47,3 +36,5 @@ std::vector<std::vector<std::string>> QueryTexts(sqlclient::SqlConnection& conne
     transaction.commit();
     return rows;
 }
+
+}  // namespace testsupport

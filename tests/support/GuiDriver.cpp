@@ -1,17 +1,10 @@
-#include "GuiDriver.h"
+#include "tests/support/GuiDriver.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
-namespace guitest {
-
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+namespace testsupport {
 
 Program::Program(const std::string& exePath, const std::string& arguments, const std::string& workDir) {
     std::string commandLine = "\"" + exePath + "\"";
@@ -257,7 +250,7 @@ bool GrabScreen(HWND window, const RECT& area, const std::string& unixFile) {
 
 // The rectangle's pixels as 24-bit RGB, top row first (empty on failure).
 std::vector<unsigned char> CaptureClient(HWND window, const RECT& area) {
-    const std::string file = "/tmp/guitest-" + std::to_string(GetCurrentProcessId()) + ".ppm";
+    const std::string file = "/tmp/testsupport-" + std::to_string(GetCurrentProcessId()) + ".ppm";
     if (!GrabScreen(window, area, file)) return {};
     const std::string windowsFile = WindowsPath(file);
     FILE* in = std::fopen(windowsFile.c_str(), "rb");
@@ -308,4 +301,4 @@ bool Screenshot(HWND window, const std::string& pngPath) {
     return GrabScreen(window, area, UnixPath(pngPath));
 }
 
-}  // namespace guitest
+}  // namespace testsupport

@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 // Drives another program's windows the way a user would, from a test
 // program running in the same Wine session.
-namespace guitest {
-
-// Windows path of a file given by its Unix path (Wine's Z: drive).
-std::string WindowsPath(const std::string& unixPath);
+namespace testsupport {
 
 class Program {
 public:
@@ -95,4 +94,4 @@ bool WaitUntil(F condition, DWORD timeoutMs) {
     return true;
 }
 
-}  // namespace guitest
+}  // namespace testsupport

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -17,47 +16,15 @@ using faultra::OptionValues;
 using Member = std::variant<bool OptionValues::*, uint8_t OptionValues::*, uint16_t OptionValues::*,
                             uint32_t OptionValues::*, uint64_t OptionValues::*, std::string OptionValues::*>;
 
-const std::vector<std::string> LogFlagNames = {"SkipDuplicates", "AskReproduceSteps", "ResetOnNewVersion",
-                                               "ComputerNameInLogName", "ModulesSections", "CpuSections"};
-const std::vector<std::string> SendFlagNames = {
-    "ShowSendProgress", "ShowSendResult",     "SendWholeLog",         "AttachXmlCopy",       "AttachScreenshot",
-    "ScreenshotForegroundOnly", "AttachLastHtmlPage", "SendInBackground", "StampAttachmentTime",
-    "StampAttachmentComputer"};
-const std::vector<std::string> DialogFlagNames = {
-    "SendCheckedAtStart", "ScreenshotCheckedAtStart", "ShowCopyChoice", "ShowDetailsControl", "OpenDetailed",
-    "TopMost",            "OwnLook",                  "ShowSendChoice", "ShowScreenshotChoice", "ShowHelpButton"};
-const std::vector<std::string> CallStackFlagNames = {"StackWalkModeA", "StackWalkModeB", "ListLibraryThreads",
-                                                     "ListSystemThreads", "CompactStackNames"};
-const std::vector<std::string> BehaviourFlagNames = {
-    "PauseLibraryThreads",      "MainThreadNotPaused",  "PauseSystemThreads",
-    "MainModuleRule",           "ClipboardOnSendFailure", "KeepPackageOnSendFailure",
-    "HandleSafecallErrors",     "AlwaysRunPreviousHandling", "ReportHandledExceptions"};
-const std::vector<std::string> NoBitNames;
-
 struct Field {
     const char* name;
     Member member;
-    const std::vector<std::string>& bits = NoBitNames;
+    faultra::BitNames bits;
 };
 
-#define OPTION(Name, ...) Field{#Name, &OptionValues::Name, ##__VA_ARGS__}
-const Field Fields[] = {
-    OPTION(SpareFlag), OPTION(ApplyFilters), OPTION(LogFlags, LogFlagNames), OPTION(ReportInMessageBody),
-    OPTION(SaveLog), OPTION(FirstDialogTab), OPTION(FreezeDetection), OPTION(FreezeTimeoutSecs),
-    OPTION(SenderAddress), OPTION(SmtpServer), OPTION(SmtpServerPort), OPTION(SmtpLogin),
-    OPTION(SmtpLoginPassword), OPTION(TerminateButtonAction), OPTION(LogCapacity), OPTION(TerminateButtonAfter),
-    OPTION(MailRecipients), OPTION(MailSubjectLine), OPTION(MailDelivery), OPTION(ReportItems),
-    OPTION(LogLocation), OPTION(WebDelivery), OPTION(WebAddress), OPTION(WebLogin), OPTION(WebLoginPassword),
-    OPTION(WebServerPort), OPTION(ExtraAttachments), OPTION(SendFlags, SendFlagNames),
-    OPTION(DialogFlags, DialogFlagNames), OPTION(DialogAutoCloseSecs), OPTION(SupportPage), OPTION(HtmlTemplate),
-    OPTION(CallStackFlags, CallStackFlagNames), OPTION(BehaviourFlags, BehaviourFlagNames), OPTION(LeakFlags),
-    OPTION(RepeatAction), OPTION(RepeatCount), OPTION(RepeatMinutes), OPTION(BuildSettings), OPTION(DialogKind),
-    OPTION(ProxyServer), OPTION(ProxyLogin), OPTION(ProxyLoginPassword), OPTION(ProxyServerPort),
-    OPTION(TrackerLogin), OPTION(TrackerLoginPassword), OPTION(TrackerAssignee), OPTION(TrackerProjectName),
-    OPTION(TrackerCategoryName), OPTION(TrackerTrialKey), OPTION(ZipArchivePassword), OPTION(MailBody),
-    OPTION(TextsLanguage),
-};
-#undef OPTION
+#define MODULEDATA_OPTION_FIELD(Type, Name, Default, Names, ...) Field{#Name, &OptionValues::Name, Names},
+const Field Fields[] = {FAULTRA_OPTIONS(MODULEDATA_OPTION_FIELD, , )};
+#undef MODULEDATA_OPTION_FIELD
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -101,12 +68,12 @@ uint64_t Number(const std::string& text, uint64_t largest) {
     return value;
 }
 
-uint64_t BitSet(const std::string& text, const std::vector<std::string>& names, uint64_t largest) {
+uint64_t BitSet(const std::string& text, faultra::BitNames names, uint64_t largest) {
     if (names.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return Number(text, largest);
     uint64_t set = 0;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-        const auto found = std::find(names.begin(), names.end(), word);
+        const auto found = std::find_if(names.begin(), names.end(), [&word](const char* name) { return word == name; });
         if (found == names.end()) throw std::runtime_error("unknown bit '" + word + "'");
         set |= uint64_t{1} << (found - names.begin());
     }
@@ -128,9 +95,7 @@ void Assign(OptionValues& values, const Field& field, const std::string& text) {
             } else if constexpr (std::is_same_v<Value, bool>) {
                 values.*member = Boolean(text);
             } else {
-                const uint64_t largest = std::is_same_v<Value, uint64_t> ? faultra::AllReportItems
-                                                                         : std::numeric_limits<Value>::max();
-                values.*member = static_cast<Value>(BitSet(text, field.bits, largest));
+                values.*member = static_cast<Value>(BitSet(text, field.bits, faultra::kLargestOptionValue<Value>));
             }
         },
         field.member);

@@ -4,6 +4,6 @@
 #include "../writers/ReaderWorkout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    faultra::testing::WorkOutReaders(data, size);
+    testsupport::WorkOutReaders(data, size);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Little-endian output for the test writers.
 struct ByteWriter {
@@ -32,4 +32,4 @@ struct ByteWriter {
     }
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace faultra::testing {
+namespace testsupport {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::vector<uint8_t> JdbgWriter::Build() const {
     return blob;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // How names are stored in the pool; a name with characters the packed form
 // cannot hold is always masked.
@@ -45,4 +45,4 @@ void AppendJdbgNumber(std::vector<uint8_t>& out, uint32_t value);
 // Sum of the 32-bit words with the checksum field left zero.
 uint32_t JdbgChecksum(const std::vector<uint8_t>& blob);
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include "ByteWriter.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 namespace {
 constexpr uint32_t kHeaderOffset = 0x40;
@@ -101,4 +101,4 @@ std::vector<uint8_t> PeImageWriter::Build() const {
     return out.bytes;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Builds a small 32-bit library image whose file layout equals its loaded
 // layout (file and section alignment 4096), so that the same bytes serve as a
@@ -38,4 +38,4 @@ private:
     uint32_t debugDirectory_ = 0;
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

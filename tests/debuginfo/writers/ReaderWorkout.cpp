@@ -9,11 +9,11 @@
 #include "crash/debuginfo/foreign/TD32Image.h"
 #include "crash/debuginfo/foreign/TD32InfoScanner.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 namespace {
 
-void Ask(const ForeignDebugReader& reader, const uint8_t* data, size_t size) {
+void Ask(const faultra::ForeignDebugReader& reader, const uint8_t* data, size_t size) {
     uint32_t into = 0;
     std::vector<uint32_t> offsets{0, 0x10, 0x100, 0xFFFFFFFF};
     for (size_t at = 0; at + 4 <= size && offsets.size() < 8; at += size / 4 + 1)
@@ -29,6 +29,7 @@ void Ask(const ForeignDebugReader& reader, const uint8_t* data, size_t size) {
 }  // namespace
 
 void WorkOutReaders(const uint8_t* data, size_t size) {
+    using namespace faultra;
     ByteView view{data, size};
     Ask(*TQXMapScanner::FromText({reinterpret_cast<const char*>(data), size}), data, size);
     Ask(TQXBinDebugScanner({data, data + size}), data, size);
@@ -41,4 +42,4 @@ void WorkOutReaders(const uint8_t* data, size_t size) {
     }
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

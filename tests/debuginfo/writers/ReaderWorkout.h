@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Feeds the bytes to every foreign reader as each kind of input (MAP text,
 // binary format, TD32 block, loaded image) and asks each a few questions.
@@ -10,4 +10,4 @@ namespace faultra::testing {
 // AddressSanitizer a fault is reported where it happens.
 void WorkOutReaders(const uint8_t* data, size_t size);
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include "JdbgWriter.h"
 #include "TD32Writer.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 std::string SampleMapText() {
     return "\r\n"
@@ -73,4 +73,4 @@ std::vector<uint8_t> SampleTD32() {
     return writer.Build();
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // One small program described in each foreign format, so that the formats
 // can be checked against the same layout (code offsets from the first code
@@ -16,4 +16,4 @@ std::string SampleMapText();
 std::vector<uint8_t> SampleJdbg();
 std::vector<uint8_t> SampleTD32();
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include "ByteWriter.h"
 
-namespace faultra::testing {
+namespace testsupport {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::vector<uint8_t> TD32Writer::Build() const {
     return out.bytes;
 }
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace faultra::testing {
+namespace testsupport {
 
 // Builds a TD32 block: signature, subsections (names, modules, source
 // modules, aligned symbols), the subsection directory, and the trailing
@@ -50,4 +50,4 @@ public:
     std::vector<uint8_t> Build() const;
 };
 
-}  // namespace faultra::testing
+}  // namespace testsupport

@@ -2,27 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
 #include "crash/debuginfo/disasm/DisAsm.h"
+#include "tests/support/ObjdumpListing.h"
 
-// objdump's Intel-syntax listing (-d or -D with --insn-width=15, so that each
-// instruction holds one line) and the naming differences between it and us.
-struct ListedInstruction {
-    std::uint32_t address = 0;
-    unsigned size = 0;
-    std::string text;
-};
+namespace testsupport {
 
-struct Listing {
-    std::uint32_t start = 0;
-    std::vector<std::uint8_t> code;  // every listed byte, in order
-    std::vector<ListedInstruction> instructions;
-};
-
-Listing ReadListing(std::istream& in);
+// The naming differences between objdump's listing and us.
 
 // Repeat and lock prefixes, then the mnemonic, in one spelling for both sides.
 std::string ObjdumpMnemonic(const std::string& text);
@@ -40,3 +28,5 @@ bool LaterInstruction(const std::string& listedText);
 // instruction of the set our tables cover. Without `compareNames` only sizes count.
 std::string Disagreement(const faultra::TDisAsm& disasm, const std::uint8_t* code, std::size_t readable,
                          const ListedInstruction& listed, bool compareNames = true);
+
+}  // namespace testsupport
