@@ -21,13 +21,11 @@ namespace {
 using testsupport::FixturePath;
 using testsupport::ScratchFolder;
 
-
 // A session over a configuration written for the test.
 class EngineSession : public testing::Test {
 protected:
     void start(const std::string& config) {
-        testsupport::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        testsupport::SetVariable("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, config);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     }
     void TearDown() override { engine::EndSession(); }
@@ -110,7 +108,7 @@ TEST_F(EngineSession, ListsTheTablesOfADesktopAliasOnly) {
 
 TEST_F(EngineSession, AFolderThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
     ScratchFolder empty;
-    testsupport::WriteBytes(folder_.file("NOTAFOLDER"), {'x'});
+    folder_.write("NOTAFOLDER", "x");
     start("[Alias VAZIO]\nPath=" + empty.path() + "\n[Alias SUMIDO]\nPath=" + folder_.file("SUMIDO") +
           "\n[Alias ARQUIVO]\nPath=" + folder_.file("NOTAFOLDER") + "\n[Alias SEMPASTA]\nType=STANDARD\n");
     engine::ListHandle list = 0;
@@ -142,8 +140,7 @@ TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
 }
 
 TEST_F(EngineSession, AnUnreadableConfigurationStopsTheSessionAndAMissingOneGivesNoAliases) {
-    testsupport::WriteBytes(folder_.file("malformed.ini"), {'[', 'x'});
-    testsupport::SetVariable("MENDORA_ALIASES", folder_.file("malformed.ini"));
+    testsupport::UseAliasFile(folder_, "[x");
     EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
     // A folder where the file should be: there, but not readable as a file.
     testsupport::SetVariable("MENDORA_ALIASES", folder_.path());

@@ -26,7 +26,6 @@ using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
 namespace rd = engine::rebuilddesc;
 
-
 // A description prepared as the application prepares it: counts from the
 // count call, arrays allocated for them.
 class Description {
@@ -74,9 +73,7 @@ protected:
     }
     // A session whose [Engine] section names the private folder and `settings`.
     void startWith(const std::string& settings) {
-        const std::string config = "[Engine]\nPrivateDir=" + privateDir_.path() + "\n" + settings;
-        testsupport::WriteBytes(folder_.file("aliases.ini"), std::vector<uint8_t>(config.begin(), config.end()));
-        testsupport::SetVariable("MENDORA_ALIASES", folder_.file("aliases.ini"));
+        testsupport::UseAliasFile(folder_, "[Engine]\nPrivateDir=" + privateDir_.path() + "\n" + settings);
         ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
     }
     uint16_t rebuild(const std::string& table, Description& description) {

@@ -13,7 +13,6 @@
 
 #include "BatchLog.h"
 #include "TestFolders.h"
-#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
@@ -237,7 +236,7 @@ TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
             DeleteFileW(path.c_str());
         }
     } copy{L"\\\\?\\" + std::wstring(folder.begin(), folder.end()) + L"\\" + std::wstring(table.begin(), table.end())};
-    const std::string source = testsupport::WindowsPath(testsupport::FixturePath("db/AREACODE.DB"));
+    const std::string source = testsupport::FixturePath("db/AREACODE.DB");
     ASSERT_TRUE(CopyFileW(std::wstring(source.begin(), source.end()).c_str(), copy.path.c_str(), FALSE));
     testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     WriteAliases(Alias("ORVENTA", folder) + Alias("ORVDADOS", kVenda));

@@ -7,7 +7,6 @@
 
 #include "BatchLog.h"
 #include "TestFolders.h"
-#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
@@ -210,7 +209,8 @@ TEST_F(SiblingProtocol, ClosingDuringTheRunStartsTheSynchroniserOnlyAfterTheRunS
     ASSERT_TRUE(CreateDirectoryA(work.c_str(), nullptr));
     // A table large enough for its verification to outlast the close below.
     testsupport::CopyTableFamily("areas", "ZIPCODES", work);
-    testsupport::WriteText(aliases, "[Alias ORVENTA]\r\nPath=" + work + "\r\n[Engine]\r\nPrivateDir=" + work + "\\priv\r\n");
+    testsupport::WriteText(aliases,
+                           "[Alias ORVENTA]\r\nPath=" + work + "\r\n[Engine]\r\nPrivateDir=" + work + "\\priv\r\n");
     SetEnvironmentVariableA("MENDORA_ALIASES", aliases.c_str());
     PrepareFolder(true, true);
     SiblingWindow sibling;

@@ -12,7 +12,6 @@
 
 #include "BatchLog.h"
 #include "TestFolders.h"
-#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
@@ -120,7 +119,8 @@ protected:
 };
 
 TEST_F(TableWork, OnlyDesktopAliasesAreListedInTheirOrder) {
-    EXPECT_EQ(testsupport::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
+    EXPECT_EQ(testsupport::ComboItems(control("AliasCombo")),
+              (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
@@ -270,8 +270,8 @@ TEST_F(TableWork, APathTooLongIsRefusedWithTheSameMessageByVerifyAndRebuild) {
         HWND box = mendora->waitForDialog();
         ASSERT_NE(box, nullptr);
         EXPECT_NE(testsupport::FindByText(box,
-                                      "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
-                                      "verificada nem reconstruída."),
+                                          "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
+                                          "verificada nem reconstruída."),
                   nullptr);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
