@@ -261,7 +261,9 @@ TEST_F(TableRebuild, AFailedRebuildRemovesNoBackup) {
     engine::paradox::FileWriter::LimitWrites(0);  // the disk is full
     const uint16_t failed = rebuild(tables.file("ORDERS.DB"));
     engine::paradox::FileWriter::LimitWrites(std::nullopt);
-    EXPECT_EQ(failed, engine::kBackupFailed);
+    // The rebuilt table is written before the family moves to the backup: a
+    // full disk stops it there, with the table as it was.
+    EXPECT_EQ(failed, engine::kRebuildNotWritten);
     EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"ORDERS-1", "ORDERS-2"}));
     ASSERT_EQ(rebuild(tables.file("ORDERS.DB")), 0);
     EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"ORDERS-3"}));
