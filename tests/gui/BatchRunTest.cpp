@@ -92,7 +92,7 @@ protected:
 TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     testsupport::CopyTableFamily("geog", "County", kVenda, kLongName);
-    testsupport::CopyTableFamily("encrypt", "encrypted", kVenda);  // cannot be rebuilt without its password
+    WriteNoTable(kVenda + "\\lixo.db");  // not a table: nothing to rebuild from
     testsupport::CopyTableFamily("db", "CUSTOMER", kVenda);
     // Another program writes to this one: it cannot even be verified.
     const HANDLE writer = CreateFileA((kVenda + "\\CUSTOMER.DB").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -108,7 +108,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     ASSERT_TRUE(ended) << text("Memo1");
 
     EXPECT_EQ(text("Memo1"), kLogHead + "CUSTOMER.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
-                                        "encrypted.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                        "lixo.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
                                         "=>Nenhuma tabela encontrada!\r\n"
                                         "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
@@ -116,7 +116,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     const std::string venta = Padded("ORVENTA", 30);
     EXPECT_EQ(testsupport::ReadText(kReport),
               kReportHead + venta + Padded("AREACODE.DB", 30) + "Ok   \r\n" + venta + kLongName + ".DB" + "Ok   \r\n" +
-                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("encrypted.db", 30) + "Not Ok\r\n");
+                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("lixo.db", 30) + "Not Ok\r\n");
     // The 11-character name under ORVENTA gives a row of 65 characters.
     EXPECT_EQ((venta + Padded("AREACODE.DB", 30) + "Ok   ").size(), 65u);
 
@@ -129,7 +129,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     EXPECT_EQ(SendMessageA(control("TableCombo"), CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETRANGE, FALSE, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(text("lbl1"), "Tabela encrypted.db...");
+    EXPECT_EQ(text("lbl1"), "Tabela lixo.db...");
     // The selection is the user's again.
     EXPECT_TRUE(testsupport::Enabled(alias));
     EXPECT_TRUE(testsupport::Enabled(control("ByDirectBtn")));
@@ -362,7 +362,7 @@ TEST_F(LongBatchRun, ClosingTheWindowEndsTheProgramWithoutAReport) {
 
 struct UnattendedCase {
     const char* name;
-    const char* fixtureFolder;
+    const char* fixtureFolder;  // none: `table` is a file that is not a table
     const char* table;
     bool reportLocked;
     DWORD exitCode;
@@ -376,7 +376,11 @@ class UnattendedRun : public BatchRun, public ::testing::WithParamInterface<Unat
 
 TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
     const UnattendedCase& c = GetParam();
-    testsupport::CopyTableFamily(c.fixtureFolder, c.table, kVenda);
+    if (c.fixtureFolder) {
+        testsupport::CopyTableFamily(c.fixtureFolder, c.table, kVenda);
+    } else {
+        WriteNoTable(kVenda + "\\" + c.table);
+    }
     if (!c.aliases.empty()) WriteAliases(c.aliases);
     if (c.reportLocked) {
         std::ofstream(kReport, std::ios::binary) << "kept\r\n";
@@ -395,7 +399,7 @@ TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedRun,
                          ::testing::Values(UnattendedCase{"EveryTableOk", "db", "AREACODE", false, 0, true},
-                                           UnattendedCase{"ATableNotOk", "encrypt", "encrypted", false, 1, true},
+                                           UnattendedCase{"ATableNotOk", nullptr, "lixo.db", false, 1, true},
                                            UnattendedCase{"NoRun", "db", "AREACODE", true, 2, false},
                                            UnattendedCase{"NoAliasFile", "db", "AREACODE", false, 3, true, ""},
                                            UnattendedCase{"FolderMissing", "db", "AREACODE", false, 3, true,
