@@ -1,9 +1,9 @@
 // Benchmark, not a test: the cost of a C++ throw while the crash runtime
 // watches every raise, against the same throw through the library's own
-// raise procedures, in the same run. Prints both times and their ratios for a throw
-// caught one frame up and one caught ten frames up; exits 1 when the near
-// ratio is above the goal (1.3).
-//   bash scripts/bench-raise.sh            (under Wine; RaiseBench [throws])
+// raise procedures, in the same run. Prints both times and their ratios for
+// a throw caught one frame up and one caught ten frames up; exits 1 when the
+// near ratio is above the goal (1.3).
+//   bash scripts/bench-raise.sh            (under Wine; raise-bench [throws per round])
 #include <windows.h>
 
 #include <algorithm>

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Raise benchmark under Wine: a C++ throw caught one frame up and ten frames
-# up, with the crash runtime watching every raise against the same throws
-# before it started, in one run; prints the ratios (goal: 1.3 for the near
-# catch).
-#   bash scripts/bench-raise.sh [throws]
+# Raise benchmark under Wine, not a test: a C++ throw caught one frame up and
+# ten frames up, with the crash runtime's capture points against the
+# library's own raise, in alternating rounds of one run; prints the ratios
+# (goal: at most 1.3 for the near catch; the exit status is 1 when missed).
+#   bash scripts/bench-raise.sh [throws per round]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# shellcheck source=env.sh
-source "$root/scripts/env.sh"
 bash "$root/scripts/build.sh" >/dev/null
-wine "$root/build/win/bench/raise_bench.exe" "${1:-200}" </dev/null
+trap '"$root/cmake/wine-session.sh" end' EXIT
+"$root/cmake/wine-run.sh" "$root/build/win/bench/raise-bench.exe" "${1:-200}" </dev/null
