@@ -36,7 +36,8 @@ void PrepareUnattendedErrorHandling() {
     if (!options) return;
     options->BeginUpdate();
     options->SetDialogKind(0);
-    options->SetBehaviourFlags(options->BehaviourFlags() | faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
+    options->SetBehaviourFlags(options->BehaviourFlags() |
+                               faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
     options->EndUpdate();
     options->Changed();
     faultra::TFaultraLogHandlers handlers;

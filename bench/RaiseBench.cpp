@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     const double nearRatio = nearTimes.watched / nearTimes.plain;
     std::printf("throw caught 1 frame up:   %.2f us without the runtime, %.2f us with it, ratio %.2f (goal %.1f)\n",
                 nearTimes.plain, nearTimes.watched, nearRatio, kNearGoal);
-    std::printf("throw caught 10 frames up: %.2f us without the runtime, %.2f us with it, ratio %.2f\n",
-                farTimes.plain, farTimes.watched, farTimes.watched / farTimes.plain);
+    std::printf("throw caught 10 frames up: %.2f us without the runtime, %.2f us with it, ratio %.2f\n", farTimes.plain,
+                farTimes.watched, farTimes.watched / farTimes.plain);
     return nearRatio <= kNearGoal ? 0 : 1;
 }

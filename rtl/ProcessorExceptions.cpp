@@ -154,11 +154,21 @@ uintptr_t FaultReturnAddress(const EXCEPTION_RECORD& record, const CONTEXT& cont
 
 bool IsMappedExceptionCode(DWORD code) {
     switch (code) {
-        case EXCEPTION_ACCESS_VIOLATION: case EXCEPTION_STACK_OVERFLOW: case EXCEPTION_INT_DIVIDE_BY_ZERO:
-        case EXCEPTION_INT_OVERFLOW: case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-        case EXCEPTION_FLT_OVERFLOW: case EXCEPTION_FLT_UNDERFLOW: case EXCEPTION_FLT_INVALID_OPERATION:
-        case EXCEPTION_FLT_DENORMAL_OPERAND: case EXCEPTION_FLT_INEXACT_RESULT: case EXCEPTION_FLT_STACK_CHECK:
-        case EXCEPTION_PRIV_INSTRUCTION: case EXCEPTION_ILLEGAL_INSTRUCTION: case EXCEPTION_IN_PAGE_ERROR:
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_STACK_OVERFLOW:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_INT_OVERFLOW:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_UNDERFLOW:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_IN_PAGE_ERROR:
             return true;
         default:
             return false;
@@ -168,19 +178,31 @@ bool IsMappedExceptionCode(DWORD code) {
 MappedException MapOsException(const EXCEPTION_RECORD* record, const CONTEXT*) {
     const EXCEPTION_RECORD& r = *record;
     switch (r.ExceptionCode) {
-        case EXCEPTION_ACCESS_VIOLATION: return Mapped<EAccessViolation>(r, AccessViolationText(r));
-        case EXCEPTION_STACK_OVERFLOW: return Mapped<EStackOverflow>(r, "Stack overflow");
-        case EXCEPTION_INT_DIVIDE_BY_ZERO: return Mapped<EDivByZero>(r, "Division by zero");
-        case EXCEPTION_INT_OVERFLOW: return Mapped<EIntOverflow>(r, "Integer overflow");
-        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return Mapped<ERangeError>(r, "Range check error");
-        case EXCEPTION_FLT_DIVIDE_BY_ZERO: return Mapped<EZeroDivide>(r, "Floating point division by zero");
-        case EXCEPTION_FLT_OVERFLOW: return Mapped<EOverflow>(r, "Floating point overflow");
-        case EXCEPTION_FLT_UNDERFLOW: return Mapped<EUnderflow>(r, "Floating point underflow");
-        case EXCEPTION_FLT_INVALID_OPERATION: case EXCEPTION_FLT_DENORMAL_OPERAND: case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_ACCESS_VIOLATION:
+            return Mapped<EAccessViolation>(r, AccessViolationText(r));
+        case EXCEPTION_STACK_OVERFLOW:
+            return Mapped<EStackOverflow>(r, "Stack overflow");
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+            return Mapped<EDivByZero>(r, "Division by zero");
+        case EXCEPTION_INT_OVERFLOW:
+            return Mapped<EIntOverflow>(r, "Integer overflow");
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+            return Mapped<ERangeError>(r, "Range check error");
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+            return Mapped<EZeroDivide>(r, "Floating point division by zero");
+        case EXCEPTION_FLT_OVERFLOW:
+            return Mapped<EOverflow>(r, "Floating point overflow");
+        case EXCEPTION_FLT_UNDERFLOW:
+            return Mapped<EUnderflow>(r, "Floating point underflow");
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_INEXACT_RESULT:
         case EXCEPTION_FLT_STACK_CHECK:
             return Mapped<EInvalidOp>(r, "Invalid floating point operation");
-        case EXCEPTION_PRIV_INSTRUCTION: return Mapped<EPrivilege>(r, "Privileged instruction");
-        default: return Mapped<EExternalException>(r, "External exception " + Hex8(r.ExceptionCode));
+        case EXCEPTION_PRIV_INSTRUCTION:
+            return Mapped<EPrivilege>(r, "Privileged instruction");
+        default:
+            return Mapped<EExternalException>(r, "External exception " + Hex8(r.ExceptionCode));
     }
 }
 

@@ -47,12 +47,8 @@ extern "C" {
 
 [[noreturn]] void RaiseFromWrapper(const rtl::PushedRegisters* pushed, void* object, std::type_info* type,
                                    rtl::ThrownDestructor destructor) {
-    const rtl::RaiseRegisters registers{pushed->ebx,
-                                        pushed->esi,
-                                        pushed->edi,
-                                        pushed->ebp,
-                                        pushed->ecx,
-                                        reinterpret_cast<uintptr_t>(pushed + 1),
+    const rtl::RaiseRegisters registers{pushed->ebx,          pushed->esi, pushed->edi,
+                                        pushed->ebp,          pushed->ecx, reinterpret_cast<uintptr_t>(pushed + 1),
                                         pushed->returnAddress};
     // Whoever looks at the object from the raise procedure finds its header.
     rtl::PrepareThrownObject(object, type, destructor);
@@ -67,7 +63,6 @@ void __wrap___cxa_rethrow() {
 }
 
 void __wrap___cxa_end_catch() { rtl::EndCatchProc(); }
-
 }
 
 // The throw wrapper keeps the thrower's callee-saved registers as they were

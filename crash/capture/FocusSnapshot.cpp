@@ -43,8 +43,8 @@ FocusSnapshot TakeFocusSnapshot(DWORD mainThreadId) {
     GetClassNameA(snapshot.window, className, sizeof className);
     snapshot.className = className;
     if (!IsWindowUnicode(snapshot.window))
-        snapshot.text = MaskedControlText(snapshot.className, GetWindowLongA(snapshot.window, GWL_STYLE),
-                                          TextOf(snapshot.window));
+        snapshot.text =
+            MaskedControlText(snapshot.className, GetWindowLongA(snapshot.window, GWL_STYLE), TextOf(snapshot.window));
     return snapshot;
 }
 

@@ -122,5 +122,4 @@ __declspec(dllexport) void __stdcall FaultraLog_PasswordRequestEventEx(TFaultraE
 __declspec(dllexport) void __stdcall FaultraLog_PasswordRequestEvent(uint8_t* shortString, int32_t maxLength) {
     ServePassword(TFaultraExceptionRecord{}, shortString, maxLength);
 }
-
 }

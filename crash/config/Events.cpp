@@ -64,8 +64,7 @@ void RaiseFlagEvent(const char* entry, const TFaultraExceptionRecord& record, bo
     }
 }
 
-void RaiseActionEvent(const char* entry, const TFaultraExceptionRecord& record, TFaultraLogAction action,
-                      bool& flag) {
+void RaiseActionEvent(const char* entry, const TFaultraExceptionRecord& record, TFaultraLogAction action, bool& flag) {
     if (auto other = EntryOfRaisingModule<ActionEntryPoint>(record, entry)) {
         uint8_t value = flag;
         other(record, static_cast<int32_t>(action), &value);

@@ -13,7 +13,7 @@ class TFaultraStackList;
 // process hand it to each other's entry points by value, so it holds only
 // addresses: 36 bytes, the report text and lists owned by the handler.
 struct TFaultraExceptionRecord {
-    void* RaisedObject;                // the thrown object
+    void* RaisedObject;  // the thrown object
     void* RaiseAddress;
     uint32_t RaiseThreadId;
     EXCEPTION_RECORD* OsExceptionInfo;  // null when not readable

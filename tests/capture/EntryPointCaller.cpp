@@ -109,8 +109,8 @@ __declspec(dllexport) void* __stdcall MapSystemException(EXCEPTION_RECORD* recor
 }
 
 __declspec(dllexport) int __stdcall HandRaiseOn(uintptr_t stackPosition, const ULONG_PTR* parameters) {
-    auto point = Entry<void(__stdcall*)(DWORD, DWORD, DWORD, uintptr_t, const ULONG_PTR*)>(
-        "FaultraLog_CallGeneralRaise");
+    auto point =
+        Entry<void(__stdcall*)(DWORD, DWORD, DWORD, uintptr_t, const ULONG_PTR*)>("FaultraLog_CallGeneralRaise");
     if (!point) return -1;
     point(0x0EEDFADE, 1, 7, stackPosition, parameters);
     return 0;
@@ -124,5 +124,4 @@ __declspec(dllexport) int __stdcall HandExceptionOn(void* object, void* address)
                        reinterpret_cast<LPCSTR>(&HandExceptionOn), &self);
     return point(object, address, 1, self);
 }
-
 }

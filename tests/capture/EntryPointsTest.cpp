@@ -51,8 +51,8 @@ struct ProgramHandlers {
             calls.push_back("handled notify");
             handle = false;
         };
-        handlers.ExceptionActionNotify = [this](const faultra::TFaultraExceptionRecord&, faultra::TFaultraLogAction action,
-                                                bool& execute) {
+        handlers.ExceptionActionNotify = [this](const faultra::TFaultraExceptionRecord&,
+                                                faultra::TFaultraLogAction action, bool& execute) {
             calls.push_back("action " + std::to_string(static_cast<int>(action)));
             execute = false;
         };
@@ -95,10 +95,10 @@ TEST_F(SecondModule, EventEntryPointsReachTheProgramsHandlers) {
     auto listEvent = function<int(__stdcall*)(const char*, const char*, char*, int)>("RaiseListEvent");
     char added[256];
     for (const char* name : {"data", "files", "fields"}) {
-        const std::string entry = std::string("FaultraLog_") +
-                                  (std::string(name) == "data"    ? "CustomDataRequestEventEx"
-                                   : std::string(name) == "files" ? "AttachedFilesRequestEvent"
-                                                                  : "CustomWebFieldsRequestEvent");
+        const std::string entry =
+            std::string("FaultraLog_") + (std::string(name) == "data"    ? "CustomDataRequestEventEx"
+                                          : std::string(name) == "files" ? "AttachedFilesRequestEvent"
+                                                                         : "CustomWebFieldsRequestEvent");
         ASSERT_GT(listEvent(entry.c_str(), "given", added, sizeof added), 0) << entry;
         EXPECT_EQ(std::string(added), std::string(name) + " from the program\n");
     }
@@ -109,8 +109,8 @@ TEST_F(SecondModule, EventEntryPointsReachTheProgramsHandlers) {
     EXPECT_STREQ(password, "a password");
     EXPECT_EQ(askPassword(0, password, 255), 28);
 
-    const std::vector<std::string> expected = {"notify", "handled notify", "action 2", "error", "button",
-                                               "data given", "files given", "fields given", "password", "password"};
+    const std::vector<std::string> expected = {"notify",     "handled notify", "action 2",     "error",    "button",
+                                               "data given", "files given",    "fields given", "password", "password"};
     EXPECT_EQ(program.calls, expected);
 }
 
@@ -150,18 +150,15 @@ DWORD WINAPI Idle(LPVOID stop) {
     return 0;
 }
 
-DWORD WINAPI LeaveThroughTheEntryPoint(LPVOID leave) {
-    return reinterpret_cast<int(__stdcall*)()>(leave)();
-}
+DWORD WINAPI LeaveThroughTheEntryPoint(LPVOID leave) { return reinterpret_cast<int(__stdcall*)()>(leave)(); }
 
 TEST_F(SecondModule, ThreadEntryPointsMirrorThreadsIntoTheRegistry) {
     faultra::TFaultraThreadsList& registry = *faultra::ThreadRegistry();
     const HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD id = 0;
     // Started past the program's wrappers, as another module's thread is.
-    const HANDLE thread = reinterpret_cast<decltype(&CreateThread)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateThread")))(
-        nullptr, 0, Idle, stop, 0, &id);
+    const HANDLE thread = reinterpret_cast<decltype(&CreateThread)>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateThread")))(nullptr, 0, Idle, stop, 0, &id);
     auto mirror = function<int(__stdcall*)(DWORD, HANDLE)>("MirrorThread");
     ASSERT_EQ(mirror(id, thread), 0);
     {
@@ -177,9 +174,9 @@ TEST_F(SecondModule, ThreadEntryPointsMirrorThreadsIntoTheRegistry) {
     CloseHandle(stop);
 
     // A thread of this process leaves the registry through the entry point.
-    const HANDLE leaver = CreateThread(nullptr, 0, LeaveThroughTheEntryPoint,
-                                       reinterpret_cast<void*>(GetProcAddress(module_, "LeaveRegistry")),
-                                       CREATE_SUSPENDED, &id);
+    const HANDLE leaver =
+        CreateThread(nullptr, 0, LeaveThroughTheEntryPoint,
+                     reinterpret_cast<void*>(GetProcAddress(module_, "LeaveRegistry")), CREATE_SUSPENDED, &id);
     {
         faultra::TFaultraThreadsList::ReadLock hold(registry);
         EXPECT_GE(registry.findById(id), 0);

@@ -227,9 +227,9 @@ TEST(Events, ReachedInRegistrationOrderAndTheirChangesCount) {
         faultra::UnregisterEventHandlers(second);
         faultra::UnregisterEventHandlers(first);
         faultra::SetGlobalEventHandlers({});
-        const std::vector<std::string> expected =
-            secondClears ? std::vector<std::string>{"second+", "first-", "global-"}
-                         : std::vector<std::string>{"second+", "first+", "global+"};
+        const std::vector<std::string> expected = secondClears
+                                                      ? std::vector<std::string>{"second+", "first-", "global-"}
+                                                      : std::vector<std::string>{"second+", "first+", "global+"};
         EXPECT_EQ(order, expected);
         EXPECT_EQ(customDataRequests, secondClears ? 0 : 3);
     }

@@ -25,7 +25,7 @@ TEST(FocusSnapshot, ReadOnlyTextIsLeftOutAndPasswordsAreMasked) {
         {"Edit", ES_READONLY, ""},
         {"TMemo", ES_READONLY | ES_MULTILINE, ""},
         {"TMemo", ES_MULTILINE, "secret"},
-        {"TMemo", ES_PASSWORD, "secret"},  // the password style means something only to an edit
+        {"TMemo", ES_PASSWORD, "secret"},   // the password style means something only to an edit
         {"Button", ES_READONLY, "secret"},  // the same bit means something else to other classes
     };
     for (const auto& c : cases) {
@@ -35,7 +35,9 @@ TEST(FocusSnapshot, ReadOnlyTextIsLeftOutAndPasswordsAreMasked) {
 }
 
 TEST(MessageCleanUp, ControlCharactersBecomeBlanksButLineEndsStay) {
-    EXPECT_EQ(faultra::CleanedMessage("a\tb\r\nc\x01\x1F" "d\xE7"), "a b\r\nc  d\xE7");
+    EXPECT_EQ(faultra::CleanedMessage("a\tb\r\nc\x01\x1F"
+                                      "d\xE7"),
+              "a b\r\nc  d\xE7");
 }
 
 FILETIME MinutesFromStart(double minutes) {
@@ -49,11 +51,8 @@ TEST(RepeatRule, CountErrorsWithinTheMinutes) {
         std::vector<double> times;
         bool tooOften;
     } cases[] = {
-        {{0, 0.5, 0.9}, true},
-        {{0, 0.5, 1.0}, true},
-        {{0, 0.5, 1.5}, false},
-        {{0, 0.5}, false},
-        {{0, 2, 2.1, 2.5}, true},  // the oldest drops out
+        {{0, 0.5, 0.9}, true}, {{0, 0.5, 1.0}, true},    {{0, 0.5, 1.5}, false},
+        {{0, 0.5}, false},     {{0, 2, 2.1, 2.5}, true},  // the oldest drops out
     };
     for (const auto& c : cases) {
         std::deque<FILETIME> times;
@@ -88,7 +87,8 @@ TEST(BugIdentifier, FourHexDigitsOfTheJoinedTexts) {
     // "123456789" is the check input of CRC-16/XMODEM: 0x31C3.
     EXPECT_EQ(faultra::BugIdentifier("1234", "56", "789", {}), "31C3");
     const std::vector<faultra::IdentifierFrame> frames = {{"Unit.cpp", "TClass", "Method", 3}};
-    EXPECT_EQ(faultra::BugIdentifier("12", "", "", frames), faultra::BugIdentifier("12Unit.cpp", "TClass", "Method3", {}));
+    EXPECT_EQ(faultra::BugIdentifier("12", "", "", frames),
+              faultra::BugIdentifier("12Unit.cpp", "TClass", "Method3", {}));
     EXPECT_NE(faultra::BugIdentifier("a", "b", "c", frames), faultra::BugIdentifier("a", "b", "c", {}));
 }
 

@@ -48,9 +48,15 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"read-av", "EAccessViolation"}, {"write-av", "EAccessViolation"}, {"divide-by-zero", "EDivByZero"},
-    {"stack-overflow", "EStackOverflow"}, {"convert-error", "EConvertError"}, {"lab-error", "ELabError"},
-    {"runtime-error", "std::runtime_error"}, {"throw-int", "int"}, {"rethrow", "EConvertError"},
+    {"read-av", "EAccessViolation"},
+    {"write-av", "EAccessViolation"},
+    {"divide-by-zero", "EDivByZero"},
+    {"stack-overflow", "EStackOverflow"},
+    {"convert-error", "EConvertError"},
+    {"lab-error", "ELabError"},
+    {"runtime-error", "std::runtime_error"},
+    {"throw-int", "int"},
+    {"rethrow", "EConvertError"},
     {"abort", nullptr},
 };
 
@@ -70,7 +76,8 @@ TEST(CrashLab, UnhandledKindsAreReportedOnceInEveryThread) {
     for (const KindCase& c : kKinds) {
         for (const auto& thread : threads) {
             SCOPED_TRACE(std::string(c.kind) + " " + thread.option);
-            const testsupport::CapturedRun run = testsupport::RunCaptured(Lab(std::string(c.kind) + " " + thread.option));
+            const testsupport::CapturedRun run =
+                testsupport::RunCaptured(Lab(std::string(c.kind) + " " + thread.option));
             ASSERT_TRUE(run.finished) << run.output;
             EXPECT_EQ(run.exitCode, thread.exitCode) << run.output << run.error;
             EXPECT_EQ(Count(run.output, "report: "), c.reportedClass ? 1 : 0) << run.output;
@@ -123,7 +130,8 @@ TEST(CrashLab, HandledExceptionsAreReportedOnlyWhenAsked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const testsupport::CapturedRun run = testsupport::RunCaptured(Lab(std::string(c.arguments) + " --options \"" + options + "\""));
+        const testsupport::CapturedRun run =
+            testsupport::RunCaptured(Lab(std::string(c.arguments) + " --options \"" + options + "\""));
         EXPECT_EQ(run.exitCode, 0u) << run.output << run.error;
         EXPECT_EQ(Count(run.output, "report: "), 1) << run.output;
         EXPECT_EQ(LinesStartingWith(run.output, c.line).size(), 1u) << run.output;

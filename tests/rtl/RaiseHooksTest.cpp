@@ -30,14 +30,14 @@ rtl::EndCatchProcedure previousEndCatch;
 
 void WatchRaise(const rtl::RaiseRegisters& registers, void* object, std::type_info* type,
                 rtl::ThrownDestructor destructor) {
-    seen.push_back({"raise", type, object, reinterpret_cast<uintptr_t>(registers.returnAddress),
-                    registers.stackPointer});
+    seen.push_back(
+        {"raise", type, object, reinterpret_cast<uintptr_t>(registers.returnAddress), registers.stackPointer});
     previousRaise(registers, object, type, destructor);
 }
 
 void WatchReRaise(void* returnAddress, uintptr_t stackPointer) {
-    seen.push_back({"reraise", nullptr, rtl::CurrentThrownObject(), reinterpret_cast<uintptr_t>(returnAddress),
-                    stackPointer});
+    seen.push_back(
+        {"reraise", nullptr, rtl::CurrentThrownObject(), reinterpret_cast<uintptr_t>(returnAddress), stackPointer});
     previousReRaise(returnAddress, stackPointer);
 }
 

@@ -8,8 +8,17 @@ namespace {
 // Pointer encodings of the tables (the DWARF exception-header values).
 constexpr uint8_t kOmit = 0xFF;
 constexpr uint8_t kIndirect = 0x80;
-enum : uint8_t { kAbsolute = 0x00, kUleb128 = 0x01, kUdata2 = 0x02, kUdata4 = 0x03, kUdata8 = 0x04,
-                 kSleb128 = 0x09, kSdata2 = 0x0A, kSdata4 = 0x0B, kSdata8 = 0x0C };
+enum : uint8_t {
+    kAbsolute = 0x00,
+    kUleb128 = 0x01,
+    kUdata2 = 0x02,
+    kUdata4 = 0x03,
+    kUdata8 = 0x04,
+    kSleb128 = 0x09,
+    kSdata2 = 0x0A,
+    kSdata4 = 0x0B,
+    kSdata8 = 0x0C
+};
 enum : uint8_t { kPlain = 0x00, kPcRelative = 0x10, kFunctionRelative = 0x40, kAligned = 0x50 };
 
 class TableReader {
@@ -34,23 +43,50 @@ public:
         const uint8_t* start = at_;
         uintptr_t value = 0;
         switch (encoding & 0x0F) {
-            case kAbsolute: value = fixed<uintptr_t>(); break;
-            case kUleb128: value = uleb128(); break;
-            case kUdata2: value = fixed<uint16_t>(); break;
-            case kUdata4: value = fixed<uint32_t>(); break;
-            case kUdata8: value = static_cast<uintptr_t>(fixed<uint64_t>()); break;
-            case kSleb128: value = static_cast<uintptr_t>(sleb128()); break;
-            case kSdata2: value = static_cast<uintptr_t>(fixed<int16_t>()); break;
-            case kSdata4: value = static_cast<uintptr_t>(fixed<int32_t>()); break;
-            case kSdata8: value = static_cast<uintptr_t>(fixed<int64_t>()); break;
-            default: failed_ = true; return 0;
+            case kAbsolute:
+                value = fixed<uintptr_t>();
+                break;
+            case kUleb128:
+                value = uleb128();
+                break;
+            case kUdata2:
+                value = fixed<uint16_t>();
+                break;
+            case kUdata4:
+                value = fixed<uint32_t>();
+                break;
+            case kUdata8:
+                value = static_cast<uintptr_t>(fixed<uint64_t>());
+                break;
+            case kSleb128:
+                value = static_cast<uintptr_t>(sleb128());
+                break;
+            case kSdata2:
+                value = static_cast<uintptr_t>(fixed<int16_t>());
+                break;
+            case kSdata4:
+                value = static_cast<uintptr_t>(fixed<int32_t>());
+                break;
+            case kSdata8:
+                value = static_cast<uintptr_t>(fixed<int64_t>());
+                break;
+            default:
+                failed_ = true;
+                return 0;
         }
         if (value == 0) return 0;
         switch (encoding & 0x70) {
-            case kPlain: break;
-            case kPcRelative: value += reinterpret_cast<uintptr_t>(start); break;
-            case kFunctionRelative: value += functionStart_; break;
-            default: failed_ = true; return 0;  // bases this platform's tables do not use
+            case kPlain:
+                break;
+            case kPcRelative:
+                value += reinterpret_cast<uintptr_t>(start);
+                break;
+            case kFunctionRelative:
+                value += functionStart_;
+                break;
+            default:
+                failed_ = true;
+                return 0;  // bases this platform's tables do not use
         }
         if (encoding & kIndirect) std::memcpy(&value, reinterpret_cast<const void*>(value), sizeof value);
         return value;
@@ -58,10 +94,14 @@ public:
 
     static size_t encodedSize(uint8_t encoding) {
         switch (encoding & 0x07) {
-            case kUdata2: return 2;
-            case kUdata4: return 4;
-            case kUdata8: return 8;
-            default: return sizeof(void*);
+            case kUdata2:
+                return 2;
+            case kUdata4:
+                return 4;
+            case kUdata8:
+                return 8;
+            default:
+                return sizeof(void*);
         }
     }
 

@@ -15,8 +15,8 @@ struct CallSiteHandlers {
     // The handler clauses in the order they are tried.
     struct Clause {
         enum class Kind { Cleanup, Catch, CatchAll, Specification } kind;
-        const std::type_info* type = nullptr;          // Catch
-        std::vector<const std::type_info*> allowed;    // Specification: the types it lets through
+        const std::type_info* type = nullptr;        // Catch
+        std::vector<const std::type_info*> allowed;  // Specification: the types it lets through
     };
     std::vector<Clause> clauses;
 };

@@ -84,9 +84,7 @@ void WaitFor(TExceptionThread& thread, bool mayPump) {
     thread.waitFor();
 }
 
-bool SafeCallMessage(const void* object) {
-    return MessageOf(object).rfind(kSafeCallPrefix, 0) == 0;
-}
+bool SafeCallMessage(const void* object) { return MessageOf(object).rfind(kSafeCallPrefix, 0) == 0; }
 
 void MarkSafeCallMessage(void* object) {
     const std::type_info* type = TypeOfThrown(object);
@@ -155,9 +153,9 @@ bool Dispatch(const DispatchRequest& request) {
     // start or stop, are handled right here: no thread may be started then.
     bool result = true;
     HandlerState& handlerState = Handling();
-    handlerState.handlingDirectly = InheritsFrom(request.object, "EMemoryLeak") ||
-                                    (runtime.thisModule != GetModuleHandleA(nullptr) &&
-                                     (runtime.initializing || runtime.finalizing));
+    handlerState.handlingDirectly =
+        InheritsFrom(request.object, "EMemoryLeak") ||
+        (runtime.thisModule != GetModuleHandleA(nullptr) && (runtime.initializing || runtime.finalizing));
     if (handlerState.handlingDirectly) {
         result = HandleException(std::move(arguments));
     } else {

@@ -29,8 +29,7 @@ bool WriteConsoleReport(const std::string& introduction, const std::string& repo
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
     return output && output != INVALID_HANDLE_VALUE &&
-           WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+           WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }
 
 }  // namespace faultra

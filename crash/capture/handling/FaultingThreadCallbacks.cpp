@@ -46,8 +46,6 @@ void RunPendingCallback() {
     pending = nullptr;
 }
 
-bool CallbackPendingHere() {
-    return pending.load() != nullptr && FaultingThreadId() == GetCurrentThreadId();
-}
+bool CallbackPendingHere() { return pending.load() != nullptr && FaultingThreadId() == GetCurrentThreadId(); }
 
 }  // namespace faultra

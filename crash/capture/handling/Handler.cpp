@@ -99,9 +99,12 @@ void RestoreMainWindow() {
 // dialogs and web pages are parts of their own).
 bool CanShow(Display display) {
     switch (display) {
-        case Display::Console: return true;
-        case Display::WebPage: return static_cast<bool>(Steps().writeWebPage);
-        case Display::Dialog: return static_cast<bool>(Steps().showDialog);
+        case Display::Console:
+            return true;
+        case Display::WebPage:
+            return static_cast<bool>(Steps().writeWebPage);
+        case Display::Dialog:
+            return static_cast<bool>(Steps().showDialog);
     }
     return false;
 }
@@ -139,8 +142,8 @@ bool ShowReport(Display display, const TFaultraModuleOptionsEx& options, Handler
     return true;
 }
 
-void InsertReportGroup(TFaultraExceptionRecord& record, HandlerState& handling,
-                       const std::vector<std::string>& lines, int titleText) {
+void InsertReportGroup(TFaultraExceptionRecord& record, HandlerState& handling, const std::vector<std::string>& lines,
+                       int titleText) {
     if (!Steps().insertReportGroup) return;
     Steps().insertReportGroup(handling.reportText, lines, titleText);
     record.ReportText = handling.reportText.c_str();
@@ -157,12 +160,23 @@ void ApplyFilters(const HandlerArguments& a, TFaultraModuleOptionsEx& options, H
     handling.endAction = static_cast<EndAction>(filter.Action);
     handling.action = static_cast<HandlerAction>(filter.HandlerKind);
     switch (filter.DialogChoice) {
-        case 0: handling.dialogKind = 0; break;
-        case 1: handling.dialogKind = options.DialogKind(); break;
-        case 2: handling.dialogKind = 1; break;
-        case 3: handling.dialogKind = 2; break;
-        case 4: handling.dialogKind = kDetailedDialog; break;
-        default: break;
+        case 0:
+            handling.dialogKind = 0;
+            break;
+        case 1:
+            handling.dialogKind = options.DialogKind();
+            break;
+        case 2:
+            handling.dialogKind = 1;
+            break;
+        case 3:
+            handling.dialogKind = 2;
+            break;
+        case 4:
+            handling.dialogKind = kDetailedDialog;
+            break;
+        default:
+            break;
     }
     handling.filterApplied = true;
     const std::string message = ExpandEnvironmentReferences(filter.Message);
@@ -366,9 +380,15 @@ bool HandleException(HandlerArguments a) {
         handling.sendWanted = SendConfigured(options);
 
         switch (handling.action) {
-            case HandlerAction::Previous: result = true; break;
-            case HandlerAction::Nothing: result = false; break;
-            case HandlerAction::Full: result = FullHandling(a, record, options, handling, paused); break;
+            case HandlerAction::Previous:
+                result = true;
+                break;
+            case HandlerAction::Nothing:
+                result = false;
+                break;
+            case HandlerAction::Full:
+                result = FullHandling(a, record, options, handling, paused);
+                break;
         }
 
         InSection(18);

@@ -14,7 +14,8 @@ void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModule
     if (!steps.storeInLog) return;
     const bool saveLog = options.SaveLog();
     bool execute = true;
-    if (saveLog) RunOnFaultingThread([&] { RaiseExceptionActionNotify(record, TFaultraLogAction::SavingLog, execute); });
+    if (saveLog)
+        RunOnFaultingThread([&] { RaiseExceptionActionNotify(record, TFaultraLogAction::SavingLog, execute); });
     bool saved = true;
     bool retry = false;
     do {

@@ -3,9 +3,7 @@
 namespace faultra {
 namespace {
 
-uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
+uint64_t Ticks(const FILETIME& time) { return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 constexpr uint64_t kTicksPerMinute = 60ull * 10000000ull;
 

@@ -53,7 +53,7 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
 
 }  // namespace faultra
 
-extern "C" __declspec(dllexport) uint8_t __stdcall ExceptionManager(void* object, void* address, uint8_t mode,
-                                                                      HMODULE callerModule) {
+extern "C" __declspec(dllexport) uint8_t
+    __stdcall ExceptionManager(void* object, void* address, uint8_t mode, HMODULE callerModule) {
     return faultra::ExceptionManager(object, address, static_cast<faultra::DisplayMode>(mode), callerModule);
 }

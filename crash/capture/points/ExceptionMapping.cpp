@@ -70,8 +70,8 @@ void RemoveExceptionMapping() {
 
 // The library's exception object for a system exception, recorded for the
 // calling thread as its mapping records it.
-extern "C" __declspec(dllexport) void* __stdcall FaultraLog_CallExceptObject(EXCEPTION_RECORD* record,
-                                                                              CONTEXT* context, uint8_t notify) {
+extern "C" __declspec(dllexport) void* __stdcall FaultraLog_CallExceptObject(EXCEPTION_RECORD* record, CONTEXT* context,
+                                                                             uint8_t notify) {
     if (!record) return nullptr;
     return faultra::MapAndRecord(record, context, notify != 0).object;
 }

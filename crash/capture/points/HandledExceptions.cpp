@@ -26,7 +26,8 @@ rtl::EndCatchProcedure replacedEndCatch = nullptr;
 
 bool ReportsHandledExceptions() {
     const TFaultraModuleOptionsEx* options = RuntimeOptions();
-    return Runtime().active && Runtime().enabled && options && HasBit(options->BehaviourFlags(), ReportHandledExceptions);
+    return Runtime().active && Runtime().enabled && options &&
+           HasBit(options->BehaviourFlags(), ReportHandledExceptions);
 }
 
 void ReportHandled(void* object) {

@@ -32,7 +32,7 @@ void ForwardRaise(const TThreadCaptureState& state) {
 }
 
 void RecordRaiseAndLook(TThreadCaptureState& state, void* object, const std::type_info* type, void* address,
-                   const RaiseSite& site, const uint32_t (&parameters)[kLibraryRaiseParameters]) {
+                        const RaiseSite& site, const uint32_t (&parameters)[kLibraryRaiseParameters]) {
     RecordRaiseStatement(state, parameters);
     FirstChanceProcessing(object, type, address, true, &site);
     ForwardRaise(state);
@@ -45,11 +45,12 @@ void RaiseNotification(const rtl::RaiseRegisters& registers, void* object, std::
     state.RaiseCounterRegister = registers.ecx;
     if (Runtime().active) {
         const auto returnAddress = reinterpret_cast<uintptr_t>(registers.returnAddress);
-        const uint32_t parameters[kLibraryRaiseParameters] = {
-            returnAddress,  reinterpret_cast<uint32_t>(object), registers.ebx, registers.esi, registers.edi,
-            registers.ebp, registers.stackPointer};
+        const uint32_t parameters[kLibraryRaiseParameters] = {returnAddress,         reinterpret_cast<uint32_t>(object),
+                                                              registers.ebx,         registers.esi,
+                                                              registers.edi,         registers.ebp,
+                                                              registers.stackPointer};
         RecordRaiseAndLook(state, object, type, registers.returnAddress, {returnAddress, registers.stackPointer},
-                      parameters);
+                           parameters);
     }
     replacedRaise(registers, object, type, destructor);
 }
@@ -95,8 +96,8 @@ void RemoveRaiseNotification() {
 
 // A library module's runtime hands its raises to the main program's.
 extern "C" __declspec(dllexport) void __stdcall FaultraLog_CallGeneralRaise(DWORD code, DWORD flags, DWORD count,
-                                                                             uintptr_t stackPosition,
-                                                                             const ULONG_PTR* parameters) {
+                                                                            uintptr_t stackPosition,
+                                                                            const ULONG_PTR* parameters) {
     using namespace faultra;
     if (!Runtime().active || code != kLibraryRaiseCode || flags != kLibraryRaiseFlags ||
         count != kLibraryRaiseParameters || !parameters)
