@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
@@ -80,7 +81,7 @@ protected:
         registry->registerMainThread();
         SetThreadRegistry(registry.get());
         HookingLayer::Init();
-        InstallThreadWrappers(HookingLayer::Current()->imports, {""});
+        InstallThreadWrappers(HookingLayer::Current()->imports, LibraryModules());
 
         released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         parked = 0;
