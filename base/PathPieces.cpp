@@ -22,6 +22,14 @@ std::string BaseNameOf(const std::string& path) {
     return name.substr(0, name.find_last_of('.'));
 }
 
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithoutExtension(const std::string& path) { return path.substr(0, path.size() - ExtensionOf(path).size()); }
+
 char PathSeparator() {
 #ifdef _WIN32
     return '\\';

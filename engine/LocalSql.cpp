@@ -9,6 +9,7 @@
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/FolderContents.h"
 #include "engine/localsql/RecordFilter.h"
 #include "engine/localsql/Statement.h"
 
@@ -74,7 +75,7 @@ uint16_t RunLocalSqlInFolder(const std::string& folder, const char* text, uint32
     }
     engine::paradox::Findings findings;
     const auto header = engine::paradox::ReadHeader(*file, findings, "");
-    if (!header || !header->isTable() || header->encrypted())
+    if (!header || !header->isTable())
         return Fail(kSqlTableDamaged, "a tabela " + statement->table + " não pode ser lida");
     engine::localsql::RecordFilter::BindError kind;
     const auto filter = engine::localsql::RecordFilter::Bind(statement->where.get(), *header, kind, error);
@@ -95,7 +96,8 @@ uint16_t RunLocalSqlInFolder(const std::string& folder, const char* text, uint32
         if (ok && !filter->matches(record)) ok = rewrite.append(record);
     });
     file.reset();  // the family is about to be replaced
-    if (!ok || !rewrite.commit()) return Fail(kSqlNotWritten, StatusText(kSqlNotWritten));
+    if (!ok || rewrite.commit() != engine::paradox::FamilySwap::Result::Done)
+        return Fail(kSqlNotWritten, StatusText(kSqlNotWritten));
     *rowCount = matching;
     return kOk;
 }

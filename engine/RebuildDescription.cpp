@@ -138,6 +138,11 @@ bool Fill(uint8_t* description, const std::string& tablePath, const engine::para
            Put(description, kOptionalParams, {});
 }
 
+std::string ErrorTableOf(const uint8_t* description) {
+    const auto* name = reinterpret_cast<const char*>(description + kErrorTable);
+    return std::string(name, strnlen(name, 261));
+}
+
 bool Matches(const uint8_t* description, const std::string& tablePath, const engine::paradox::TableFacts& facts) {
     const auto* path = reinterpret_cast<const char*>(description + kPath);
     if (!engine::paradox::SameName(std::string(path, strnlen(path, 261)), tablePath)) return false;

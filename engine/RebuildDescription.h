@@ -59,6 +59,9 @@ Counts CountsOf(const engine::paradox::TableFacts& facts);
 // address is (on a 32-bit build).
 bool Fill(uint8_t* description, const std::string& tablePath, const engine::paradox::TableFacts& facts);
 
+// The error table the description names (empty when none).
+std::string ErrorTableOf(const uint8_t* description);
+
 // True when the description names this table and its fields as the header
 // has them.
 bool Matches(const uint8_t* description, const std::string& tablePath, const engine::paradox::TableFacts& facts);

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,16 +34,47 @@ inline void WriteRecordInt(uint8_t* p, size_t width, int64_t value) {
     }
 }
 
-// memcmp's sign, inline: keys are a few bytes, and a library call per record
-// costs more than the comparison.
+// Words as they are in memory, read as big-endian numbers: compared, they
+// order like their bytes.
+inline uint64_t BigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+inline uint32_t BigEndian32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    return v;
+}
+
+// memcmp's sign, inline and a word at a time: keys are a few bytes, and a
+// library call per record costs more than the comparison.
 inline int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = BigEndian64(a + i), y = BigEndian64(b + i);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i + 4 <= n) {
+        const uint32_t x = BigEndian32(a + i), y = BigEndian32(b + i);
+        if (x != y) return x < y ? -1 : 1;
+        i += 4;
+    }
+    for (; i < n; ++i)
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     return 0;
 }
 
 inline bool AllZero(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word) return false;
+    }
+    for (; i < n; ++i)
         if (p[i]) return false;
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/PathPieces.h"
-#include "engine/paradox/FileReader.h"
+#include "engine/paradox/FolderContents.h"
 
 namespace engine::paradox {
 
@@ -22,6 +22,17 @@ std::string IndexSuffix(const std::string& ext, char kind) {
 }
 
 }  // namespace
+
+std::vector<std::string> Family::files() const {
+    std::vector<std::string> all{table};
+    for (const std::string* one : {&primaryIndex, &validity, &blobs})
+        if (!one->empty()) all.push_back(*one);
+    for (const Secondary& secondary : secondaries) {
+        all.push_back(secondary.x);
+        if (!secondary.y.empty()) all.push_back(secondary.y);
+    }
+    return all;
+}
 
 bool SameName(const std::string& a, const std::string& b) { return base::SameTextIgnoringCase(a, b); }
 

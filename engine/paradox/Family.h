@@ -16,6 +16,9 @@ struct Family {
     std::vector<Secondary> secondaries;
     std::string validity;  // .VAL
     std::string blobs;     // .MB
+
+    // Every file found, the table first.
+    std::vector<std::string> files() const;
 };
 
 Family FindFamily(const std::string& tablePath);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/PathPieces.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/IndexCheck.h"
 #include "engine/paradox/ValidityFile.h"
@@ -92,13 +93,31 @@ bool FamilyRewrite::stageValidityLink() {
            out.close();
 }
 
-bool FamilyRewrite::commit() {
-    if (!table_.finish()) return false;
-    if (keyed_ && !WritePrimaryIndex(swap_.stage(primaryPath_), primary_, primaryBlocks_)) return false;
+std::string FamilyRewrite::backupPathOf(const std::string& file, const std::string& backup) const {
+    return file == family_.table ? backup : base::WithoutExtension(backup) + base::ExtensionOf(file);
+}
+
+FamilySwap::Result FamilyRewrite::commit(const std::string& backup) {
+    using Result = FamilySwap::Result;
+    if (!table_.finish()) return Result::Failed;
+    if (keyed_ && !WritePrimaryIndex(swap_.stage(primaryPath_), primary_, primaryBlocks_)) return Result::Failed;
     for (auto& secondary : secondaries_)
-        if (!secondary->write(swap_)) return false;
-    if (!family_.validity.empty() && !stageValidityLink()) return false;
-    return swap_.commit();
+        if (!secondary->write(swap_)) return Result::Failed;
+    if (!family_.validity.empty() && !stageValidityLink()) return Result::Failed;
+    if (backup.empty()) return swap_.commit();
+
+    std::vector<std::string> copies;  // of the files that stay as they are
+    const auto removeCopies = [&] {
+        for (const std::string& copy : copies) RemoveFile(copy);
+    };
+    for (const std::string& file : family_.files()) {
+        if (swap_.staged(file)) continue;
+        copies.push_back(backupPathOf(file, backup));
+        if (!CopyWholeFile(file, copies.back())) return removeCopies(), Result::NotKept;
+    }
+    const Result result = swap_.commit([&](const std::string& target) { return backupPathOf(target, backup); });
+    if (result != Result::Done) removeCopies();
+    return result;
 }
 
 }  // namespace engine::paradox

@@ -31,10 +31,16 @@ public:
 
     bool begin();
     bool append(const uint8_t* record);
-    bool commit();
+    // Puts the new files in place together. With a `backup` (a table path),
+    // the family as it was is kept under the backup's base name, each file
+    // with its extension: a file replaced moves there (is copied when it
+    // cannot move), the others are copied. NotKept: the backup could not be
+    // made, and nothing changed.
+    FamilySwap::Result commit(const std::string& backup = {});
 
 private:
     std::string siblingPath(const char* extension) const;
+    std::string backupPathOf(const std::string& file, const std::string& backup) const;
     bool stageValidityLink();
 
     const TableHeader& header_;

@@ -18,26 +18,45 @@ std::string FamilySwap::stage(const std::string& target) {
     return steps_.back().staged;
 }
 
-bool FamilySwap::commit() {
+bool FamilySwap::staged(const std::string& target) const {
+    for (const Step& step : steps_)
+        if (step.target == target) return true;
+    return false;
+}
+
+FamilySwap::Result FamilySwap::commit(const KeepAs& keepAs) {
     for (Step& step : steps_) {
         if (FileExists(step.target)) {
-            if (!RenameFile(step.target, OldName(step.target))) return rollBack(), false;
-            step.movedOld = true;
+            const std::string kept = keepAs ? keepAs(step.target) : std::string();
+            // Moving the original where it is kept costs nothing on one volume.
+            if (!kept.empty() && RenameFile(step.target, kept)) {
+                step.setAside = kept;
+            } else {
+                if (!kept.empty()) {
+                    if (!CopyWholeFile(step.target, kept)) return rollBack(), Result::NotKept;
+                    step.copiedTo = kept;
+                }
+                if (!RenameFile(step.target, OldName(step.target))) return rollBack(), Result::Failed;
+                step.setAside = OldName(step.target);
+            }
         }
-        if (!RenameFile(step.staged, step.target)) return rollBack(), false;
+        if (!RenameFile(step.staged, step.target)) return rollBack(), Result::Failed;
         step.placedNew = true;
     }
     committed_ = true;
     for (const Step& step : steps_)
-        if (step.movedOld) RemoveFile(OldName(step.target));
-    return true;
+        if (step.setAside == OldName(step.target)) RemoveFile(step.setAside);
+    return Result::Done;
 }
 
 void FamilySwap::rollBack() {
     for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
         if (it->placedNew) RenameFile(it->target, it->staged);
-        if (it->movedOld) RenameFile(OldName(it->target), it->target);
-        it->placedNew = it->movedOld = false;
+        if (!it->setAside.empty()) RenameFile(it->setAside, it->target);
+        if (!it->copiedTo.empty()) RemoveFile(it->copiedTo);
+        it->placedNew = false;
+        it->setAside.clear();
+        it->copiedTo.clear();
     }
 }
 

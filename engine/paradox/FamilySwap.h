@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace engine::paradox {
 // Staged files that were never committed are removed.
 class FamilySwap {
 public:
+    // Where to keep the file a new version replaces; empty: nowhere, it is
+    // removed once every new version is in place.
+    using KeepAs = std::function<std::string(const std::string& target)>;
+    enum class Result { Done, NotKept, Failed };
+
     FamilySwap() = default;
     ~FamilySwap();
     FamilySwap(const FamilySwap&) = delete;
@@ -17,13 +23,17 @@ public:
 
     // Where to write the new version of `target` (which may not exist yet).
     std::string stage(const std::string& target);
-    bool commit();
+    bool staged(const std::string& target) const;
+    // A replaced file moves to where `keepAs` says, or is copied there when it
+    // cannot move (another volume); NotKept when even the copy fails.
+    Result commit(const KeepAs& keepAs = nullptr);
 
 private:
     struct Step {
         std::string target;
         std::string staged;
-        bool movedOld = false;
+        std::string setAside;  // where the original went: kept, or the name it waits under for removal
+        std::string copiedTo;  // a kept copy made because the original could not move there
         bool placedNew = false;
     };
     void rollBack();

@@ -8,11 +8,8 @@
 #else
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <sys/stat.h>
 #endif
-
-#include "base/PathPieces.h"
 
 namespace engine::paradox {
 
@@ -65,16 +62,17 @@ bool FileReader::fill(uint64_t offset) {
     return true;
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(base::JoinPath(folder, "*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
+size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+    size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr) || got == 0) break;
+        done += got;
+    }
+    return done;
 }
 
 #else
@@ -110,17 +108,10 @@ bool FileReader::fill(uint64_t offset) {
     return true;
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir)) {
-        struct stat st;
-        if (stat(base::JoinPath(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(entry->d_name);
-    }
-    closedir(dir);
-    return names;
+size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
+    FILE* f = static_cast<FILE*>(handle_);
+    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return 0;
+    return std::fread(out, 1, count, f);
 }
 
 #endif
@@ -129,6 +120,9 @@ size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
     if (!handle_ || offset >= size_) return 0;
     count = size_t(std::min<uint64_t>(count, size_ - offset));
     auto* dst = static_cast<uint8_t*>(out);
+    // A read as large as the window goes straight where it is wanted.
+    if (count >= kWindowSize && (offset < windowOffset_ || offset >= windowOffset_ + windowLength_))
+        return readDirect(offset, dst, count);
     size_t done = 0;
     while (done < count) {
         const uint64_t at = offset + done;

@@ -32,6 +32,7 @@ public:
 
 private:
     bool fill(uint64_t offset);
+    size_t readDirect(uint64_t offset, uint8_t* out, size_t count);
 
     void* handle_ = nullptr;
     uint64_t size_ = 0;
@@ -39,8 +40,5 @@ private:
     uint64_t windowOffset_ = 0;
     size_t windowLength_ = 0;
 };
-
-// Names (not paths) of the plain files in a folder; empty when it cannot be read.
-std::vector<std::string> ListFolder(const std::string& folder);
 
 }  // namespace engine::paradox

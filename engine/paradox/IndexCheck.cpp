@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/PathPieces.h"
+#include "engine/paradox/BlockReader.h"
 #include "engine/paradox/Bytes.h"
 
 namespace engine::paradox {
@@ -70,8 +71,10 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         return 0;
     }
     seen[block] = true;
-    std::vector<uint8_t> bytes(index.blockSize());
-    const size_t got = file.readAt(index.blockOffset(block), bytes.data(), bytes.size());
+    size_t got = 0;
+    BlockReader reader(file, index);
+    const uint8_t* plain = reader.block(block, got);
+    const std::vector<uint8_t> bytes(plain, plain + (plain ? got : 0));  // outlives the children's reads
     const int16_t addDataSize = got >= 6 ? int16_t(ReadLE16(&bytes[4])) : -1;
     const int entrySize = index.recordSize;
     const int count = (addDataSize + entrySize) / entrySize;
@@ -140,10 +143,12 @@ void CheckSecondaryIndex(const std::string& xPath, const std::string& yPath, con
         return;
     }
     // A non-maintained index is brought up to date only when a query uses it:
-    // its counts and version may lag behind the table without harm.
+    // its counts and link may lag behind the table without harm. The .X's own
+    // restructure byte is no link: the original software leaves it one ahead
+    // of the table's when the index was defined after the table's restructure.
     const bool maintained = xHeader->fileType == kSecondaryXInc || xHeader->fileType == kGroupXInc;
-    if (maintained && xHeader->changeCount2 != table.changeCount2)
-        findings.add(kLevelDerived, kSecondary, 0, 0, name + ": escrito para outra versão da tabela");
+    if (maintained && xHeader->secondaryLink != ExpectedIndexLink(table))
+        findings.add(kLevelDerived, kSecondary, 0, 0, name + ": índice desatualizado (byte de ligação)");
     Findings walk;
     const ChainSummary chain = WalkChain(x, *xHeader, walk, kSecondary, kLevelDerived, nullptr);
     if (walk.total() > 0)

@@ -52,8 +52,42 @@ Order KeyOrder::compare(const uint8_t* a, const uint8_t* b) const {
     return Order::Equal;
 }
 
-int KeyOrder::sortCompare(const uint8_t* a, const uint8_t* b) const {
-    if (rawBytes_) return CompareBytes(a, b, keyLength_);
+uint64_t KeyOrder::head(const uint8_t* key) const {
+    if (keyLength_ >= 8) return BigEndian64(key);
+    uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i) value = value << 8 | (i < keyLength_ ? key[i] : 0);
+    return value;
+}
+
+bool KeyOrder::ascending(const uint8_t* previous, const uint8_t* keys, uint32_t count, unsigned stride) const {
+    if (!rawBytes_) {
+        for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i)
+            if (previous && sortCompareFields(previous, keys) >= 0) return false;
+        return true;
+    }
+    if (keyLength_ == 4) {  // Long, Date, short Alpha codes: one 32-bit word
+        uint32_t before = previous ? BigEndian32(previous) : 0;
+        for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
+            const uint32_t now = BigEndian32(keys);
+            if (previous && now <= before) return false;
+            before = now;
+        }
+        return true;
+    }
+    // Keys of a sorted table differ mostly in their first eight bytes: one
+    // comparison of numbers each, and the rest of the bytes only on a tie.
+    uint64_t before = previous ? head(previous) : 0;
+    for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
+        const uint64_t now = head(keys);
+        if (previous && (now < before || (now == before && (keyLength_ <= 8 ||
+                                                            CompareBytes(previous + 8, keys + 8, keyLength_ - 8) >= 0))))
+            return false;
+        before = now;
+    }
+    return true;
+}
+
+int KeyOrder::sortCompareFields(const uint8_t* a, const uint8_t* b) const {
     for (const Field& field : keyFields_) {
         const uint8_t* x = a + field.offset;
         const uint8_t* y = b + field.offset;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/paradox/Bytes.h"
 #include "engine/paradox/TableHeader.h"
 
 namespace engine::paradox {
@@ -21,10 +22,20 @@ public:
     // compare() cannot judge, characters it cannot weigh (punctuation) sort
     // before those it can, as the language orders put them, by byte; raw
     // bytes break the remaining ties. 0 only for equal key bytes.
-    int sortCompare(const uint8_t* a, const uint8_t* b) const;
+    int sortCompare(const uint8_t* a, const uint8_t* b) const {
+        return rawBytes_ ? CompareBytes(a, b, keyLength_) : sortCompareFields(a, b);
+    }
     unsigned keyLength() const { return keyLength_; }
+    // Whether each of `count` keys, `stride` bytes apart, sorts above the one
+    // before it (`previous`, when not null, before the first), by
+    // sortCompare(): the quick pass over a block of a sorted table.
+    bool ascending(const uint8_t* previous, const uint8_t* keys, uint32_t count, unsigned stride) const;
 
 private:
+    // A raw-bytes key's first eight bytes (zeros beyond its end) as a number
+    // that orders like them.
+    uint64_t head(const uint8_t* key) const;
+    int sortCompareFields(const uint8_t* a, const uint8_t* b) const;
     Order compareAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
     int sortAlpha(const uint8_t* a, const uint8_t* b, unsigned width) const;
 

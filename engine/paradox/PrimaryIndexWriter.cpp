@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/paradox/BlockCipher.h"
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FileWriter.h"
+#include "engine/paradox/HeaderLayout.h"
 
 namespace engine::paradox {
 
 namespace {
 
-constexpr uint16_t kHeaderSize = 0x800;
+constexpr uint16_t kNewHeaderSize = 0x800;
 
 struct Entry {
     std::vector<uint8_t> key;
@@ -22,8 +24,9 @@ struct Entry {
 
 bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout, const std::vector<BlockKey>& blocks) {
     const unsigned entrySize = layout.keyLength + 6;
-    const bool kept = layout.header.size() >= 0x58;
-    const unsigned blockSize = (kept ? layout.header[0x05] : layout.blockSizeCode) * 1024u;
+    using namespace headerpos;
+    const bool kept = layout.header.size() >= kFixedPartEnd;
+    const unsigned blockSize = (kept ? layout.header[kBlockSizeCode] : layout.blockSizeCode) * 1024u;
     const unsigned perBlock = (blockSize - 6) / entrySize;
     if (perBlock < 2) return false;
 
@@ -55,30 +58,25 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
     for (size_t l = 1; l < levels.size(); ++l)
         for (size_t i = 0; i < levels[l].size(); ++i) levels[l][i].target = uint16_t(firstBlockOf[l - 1] + i);
 
-    std::vector<uint8_t> h = kept ? layout.header : std::vector<uint8_t>(kHeaderSize, 0);
+    std::vector<uint8_t> h = kept ? layout.header : std::vector<uint8_t>(kNewHeaderSize, 0);
     if (!kept) {
-        WriteLE16(&h[0x00], uint16_t(entrySize));
-        WriteLE16(&h[0x02], kHeaderSize);
-        h[0x04] = layout.fileType;
-        h[0x05] = layout.blockSizeCode;
-        WriteLE16(&h[0x21], uint16_t(layout.keyDescriptors.size() / 2));
-        h[0x39] = layout.fileVersion;
-        if (0x58 + layout.keyDescriptors.size() + 4 + 261 > h.size()) return false;
-        std::memcpy(&h[0x58], layout.keyDescriptors.data(), layout.keyDescriptors.size());
+        WriteLE16(&h[kRecordSize], uint16_t(entrySize));
+        WriteLE16(&h[kHeaderSize], kNewHeaderSize);
+        h[kFileType] = layout.fileType;
+        h[kBlockSizeCode] = layout.blockSizeCode;
+        WriteLE16(&h[kNumFields], uint16_t(layout.keyDescriptors.size() / 2));
+        h[kFileVersion] = layout.fileVersion;
+        if (kFixedPartEnd + layout.keyDescriptors.size() + 4 + 261 > h.size()) return false;
+        std::memcpy(&h[kFixedPartEnd], layout.keyDescriptors.data(), layout.keyDescriptors.size());
     }
-    WriteLE32(&h[0x06], uint32_t(totalEntries));
-    WriteLE16(&h[0x0A], uint16_t(totalBlocks));
-    WriteLE16(&h[0x0C], uint16_t(totalBlocks));
-    WriteLE16(&h[0x0E], totalBlocks ? 1 : 0);
-    WriteLE16(&h[0x10], uint16_t(totalBlocks));
-    WriteLE16(&h[0x1E], totalBlocks ? 1 : 0);
-    h[0x20] = totalBlocks ? uint8_t(levels.size()) : 0;
-    h[0x14] = h[0x2A] = h[0x4F] = 0;  // closed cleanly, nothing pending
-    h[0x29] = layout.sortOrder;
-    h[0x2C] = layout.link;
-    WriteLE16(&h[0x3A], uint16_t(totalBlocks));
-    WriteLE16(&h[0x4D], 0);
+    WriteCleanCounters(h, uint32_t(totalEntries), uint32_t(totalBlocks));
+    WriteLE16(&h[kIndexRoot], totalBlocks ? 1 : 0);
+    h[kIndexLevels] = totalBlocks ? uint8_t(levels.size()) : 0;
+    h[kSortOrder] = layout.sortOrder;
+    h[kIndexLink] = layout.link;
 
+    // A kept header keeps its key: the blocks of an encrypted index stay enciphered.
+    const BlockCipher cipher(kept ? CipherKeyOf(h.data(), h.size()) : 0);
     FileWriter out;
     if (!out.create(path)) return false;
     bool ok = out.write(h.data(), h.size());
@@ -100,6 +98,7 @@ bool WritePrimaryIndex(const std::string& path, const PrimaryIndexLayout& layout
                 WriteRecordInt(at + layout.keyLength + 2, 2, int64_t(uint16_t(e.count)));
                 WriteRecordInt(at + layout.keyLength + 4, 2, 0);
             }
+            if (cipher.active()) cipher.encipher(block.data(), block.size(), uint32_t(number));
             ok = ok && out.write(block.data(), block.size());
         }
     }

@@ -6,9 +6,11 @@
 
 #include "base/PathPieces.h"
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/ErrorTable.h"
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileWriter.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/RecordCheck.h"
 #include "engine/paradox/Salvage.h"
@@ -18,47 +20,11 @@ namespace engine::paradox {
 
 namespace {
 
-std::string ExtensionOf(const std::string& path) {
-    const std::string name = base::FileNameOf(path);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string WithoutExtension(const std::string& path) {
-    return path.substr(0, path.size() - ExtensionOf(path).size());
-}
-
-std::vector<std::string> FamilyFiles(const Family& family) {
-    std::vector<std::string> files{family.table};
-    for (const std::string* one : {&family.primaryIndex, &family.validity, &family.blobs})
-        if (!one->empty()) files.push_back(*one);
-    for (const auto& secondary : family.secondaries) {
-        files.push_back(secondary.x);
-        if (!secondary.y.empty()) files.push_back(secondary.y);
-    }
-    return files;
-}
-
-// Copies every file of the family under the backup's base name, each keeping
-// its extension (the table itself takes the backup's).
-bool BackUp(const Family& family, const std::string& backup) {
-    std::vector<std::string> written;
-    for (const std::string& file : FamilyFiles(family)) {
-        const std::string to = file == family.table ? backup : WithoutExtension(backup) + ExtensionOf(file);
-        if (!CopyWholeFile(file, to)) {
-            for (const std::string& done : written) RemoveFile(done);
-            return false;
-        }
-        written.push_back(to);
-    }
-    return true;
-}
-
 // The header of a side table that takes the table's records: the same fields,
 // no key, so that repeated keys fit.
 std::vector<uint8_t> SideTableHeader(std::vector<uint8_t> raw) {
-    raw[0x04] = kUnkeyedTable;
-    WriteLE16(&raw[0x23], 0);
+    raw[headerpos::kFileType] = kUnkeyedTable;
+    WriteLE16(&raw[headerpos::kKeyFields], 0);
     return raw;
 }
 
@@ -76,7 +42,7 @@ public:
         if (!started_) {
             started_ = true;
             if (!family_.blobs.empty()) {
-                blobs_ = WithoutExtension(path_) + ExtensionOf(family_.blobs);
+                blobs_ = base::WithoutExtension(path_) + base::ExtensionOf(family_.blobs);
                 if (!CopyWholeFile(family_.blobs, blobs_)) return false;
             }
             if (!writer_.createLike(path_, SideTableHeader(raw_))) return false;
@@ -134,13 +100,16 @@ private:
 class Classifier {
 public:
     explicit Classifier(const TableHeader& header)
-        : values_(header), order_(header), keyed_(header.fileType == kKeyedTable) {}
+        : values_(header), order_(header), keyed_(header.fileType == kKeyedTable), recordSize_(header.recordSize) {}
 
-    bool isProblem(const uint8_t* record) {
-        const size_t before = findings_.total();
-        values_.check(record, 0, 0, findings_);
-        return findings_.total() != before || (keyed_ && AllZero(record, order_.keyLength()));
+    // Whether none of `count` records is a problem: one quick pass a block.
+    bool noProblem(const uint8_t* records, uint32_t count) const {
+        if (!values_.allAllowed(records, count, recordSize_)) return false;
+        for (uint32_t i = 0; keyed_ && i < count; ++i)
+            if (AllZero(records + size_t(i) * recordSize_, order_.keyLength())) return false;
+        return true;
     }
+    bool isProblem(const uint8_t* record) const { return !noProblem(record, 1); }
     const KeyOrder& order() const { return order_; }
     bool keyed() const { return keyed_; }
 
@@ -148,21 +117,26 @@ private:
     RecordValueCheck values_;
     KeyOrder order_;
     bool keyed_;
-    Findings findings_;
+    unsigned recordSize_;
 };
 
 // Sends good records to the new table in key order, repeats of the previous
-// key to the key-violation table.
+// key to the key-violation table; says when a record comes out of order.
 class KeyedSink {
 public:
+    enum class Put { Done, OutOfOrder, Failed };
+
     KeyedSink(const KeyOrder& order, FamilyRewrite& table, SideTable& violations)
-        : order_(order), table_(table), violations_(violations) {}
-    bool put(const uint8_t* record) {
-        if (!previous_.empty() && order_.sortCompare(previous_.data(), record) == 0)
-            return violations_.add(record);
-        previous_.assign(record, record + order_.keyLength());
+        : order_(order), table_(table), violations_(violations), previous_(order.keyLength()) {}
+    Put put(const uint8_t* record) {
+        if (kept_ > 0) {
+            const int c = order_.sortCompare(previous_.data(), record);
+            if (c > 0) return Put::OutOfOrder;
+            if (c == 0) return violations_.add(record) ? Put::Done : Put::Failed;
+        }
+        std::copy(record, record + previous_.size(), previous_.begin());
         ++kept_;
-        return table_.append(record);
+        return table_.append(record) ? Put::Done : Put::Failed;
     }
     uint64_t kept() const { return kept_; }
 
@@ -204,14 +178,13 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     }
     Findings findings;
     const auto header = ReadHeader(*file, findings, "");
-    if (!header || !header->isTable() || header->encrypted()) return RebuildOutcome::NotRebuildable;
+    if (!header || !header->isTable()) return RebuildOutcome::NotRebuildable;
     const std::vector<uint8_t> raw = ReadRawHeader(*file, *header);
     if (raw.empty()) return RebuildOutcome::ReadError;
     const Family family = FindFamily(tablePath);
     Progress progress(progressSink, header->numRecords);
     progress.at(0);
 
-    if (!BackUp(family, targets.backup)) return RebuildOutcome::BackupFailed;
     progress.at(10);
 
     Classifier classifier(*header);
@@ -221,37 +194,34 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
     // Most tables are already in key order: write them as they are read, and
     // only when a record comes out of order read them again to sort them.
     uint64_t seen = 0;
-    std::vector<uint8_t> previous;
+    Findings log;
     Pass pass = output->table.begin() ? Pass::Written : Pass::Failed;
-    SalvageRecords(*file, *header, [&](const uint8_t* record) {
-        if (pass != Pass::Written) return;
-        if ((++seen & 0x3FF) == 0) progress.within(10, 85, seen);
-        if (classifier.isProblem(record)) {
-            if (!output->problems.add(record)) pass = Pass::Failed;
-            return;
+    SalvageRecords(*file, *header, log, [&](const uint8_t* records, uint32_t count) {
+        const bool clean = classifier.noProblem(records, count);
+        for (uint32_t i = 0; i < count && pass == Pass::Written; ++i) {
+            const uint8_t* record = records + size_t(i) * size;
+            if ((++seen & 0x3FF) == 0) progress.within(10, 85, seen);
+            if (!clean && classifier.isProblem(record)) {
+                if (!output->problems.add(record)) pass = Pass::Failed;
+            } else if (!classifier.keyed()) {
+                output->unkeyed += 1;
+                if (!output->table.append(record)) pass = Pass::Failed;
+            } else {
+                const KeyedSink::Put put = output->keyed.put(record);
+                if (put != KeyedSink::Put::Done) pass = put == KeyedSink::Put::OutOfOrder ? Pass::Unsorted : Pass::Failed;
+            }
         }
-        if (!classifier.keyed()) {
-            output->unkeyed += 1;
-            if (!output->table.append(record)) pass = Pass::Failed;
-            return;
-        }
-        if (!previous.empty() && classifier.order().sortCompare(previous.data(), record) > 0) {
-            pass = Pass::Unsorted;
-            return;
-        }
-        previous.assign(record, record + classifier.order().keyLength());
-        if (!output->keyed.put(record)) pass = Pass::Failed;
     });
     if (pass == Pass::Unsorted) {
         output = std::make_unique<Output>(*header, raw, family, targets, classifier.order());
         std::vector<uint8_t> good;
+        Findings sameLog;
         pass = output->table.begin() ? Pass::Written : Pass::Failed;
-        SalvageRecords(*file, *header, [&](const uint8_t* record) {
-            if (pass != Pass::Written) return;
-            if (classifier.isProblem(record)) {
-                if (!output->problems.add(record)) pass = Pass::Failed;
-            } else {
-                good.insert(good.end(), record, record + size);
+        SalvageRecords(*file, *header, sameLog, [&](const uint8_t* records, uint32_t count) {
+            for (uint32_t i = 0; i < count && pass == Pass::Written; ++i) {
+                const uint8_t* record = records + size_t(i) * size;
+                if (!classifier.isProblem(record)) good.insert(good.end(), record, record + size);
+                else if (!output->problems.add(record)) pass = Pass::Failed;
             }
         });
         std::vector<uint32_t> order(good.size() / size);
@@ -260,18 +230,22 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
             return classifier.order().sortCompare(&good[size_t(a) * size], &good[size_t(b) * size]) < 0;
         });
         for (uint32_t i = 0; i < order.size() && pass == Pass::Written; ++i)
-            if (!output->keyed.put(&good[size_t(order[i]) * size])) pass = Pass::Failed;
+            if (output->keyed.put(&good[size_t(order[i]) * size]) != KeyedSink::Put::Done) pass = Pass::Failed;
     }
     counts.kept = classifier.keyed() ? output->keyed.kept() : output->unkeyed;
     counts.keyViolations = output->violations.count();
     counts.problems = output->problems.count();
     progress.at(85);
     file.reset();  // the family's files are about to be replaced
-    const bool ok = pass == Pass::Written && output->violations.finish() && output->problems.finish();
-    if (!ok || !output->table.commit()) {
+    const bool logged = !targets.log.empty() && log.total() > 0;
+    const bool ok = pass == Pass::Written && output->violations.finish() && output->problems.finish() &&
+                    (!logged || WriteErrorTable(targets.log, log));
+    const FamilySwap::Result placed = ok ? output->table.commit(targets.backup) : FamilySwap::Result::Failed;
+    if (placed != FamilySwap::Result::Done) {
         output->violations.discard();
         output->problems.discard();
-        return RebuildOutcome::WriteFailed;
+        if (logged) RemoveFile(targets.log);
+        return placed == FamilySwap::Result::NotKept ? RebuildOutcome::BackupFailed : RebuildOutcome::WriteFailed;
     }
     progress.at(100);
     return RebuildOutcome::Done;

@@ -10,6 +10,7 @@ struct RebuildTargets {
     std::string backup;         // copy of the whole family as it was
     std::string keyViolations;  // records whose key repeats an earlier one's
     std::string problems;       // records with values their types do not allow, or a blank key
+    std::string log;            // error table of what the salvage decided; empty: none is written
 };
 
 struct RebuildCounts {
@@ -20,10 +21,11 @@ struct RebuildCounts {
 
 enum class RebuildOutcome { Done, NotFound, InUse, ReadError, NotRebuildable, BackupFailed, WriteFailed };
 
-// Rebuilds a table from its own header: backs the family up, salvages every
-// readable record, writes the table, its .PX and its maintained secondary
-// indexes anew and puts them in place together. On any outcome but Done the
-// family is as it was. `progress` hears the percentage done.
+// Rebuilds a table from its own header: salvages every readable record,
+// writes the table, its .PX and its maintained secondary indexes anew and puts
+// them in place together, the family as it was kept as the backup. The side tables and the log
+// are written only when they get a row. On any outcome but Done the family is
+// as it was and none of them is left. `progress` hears the percentage done.
 RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& targets,
                             const std::function<void(unsigned percent)>& progress, RebuildCounts& counts);
 

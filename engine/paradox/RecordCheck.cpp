@@ -22,7 +22,55 @@ bool FiniteDouble(const uint8_t* p) {
     return exponent != 0x7FF;
 }
 
+// Every value of one field in `count` records: blank, or one its type allows.
+bool FieldAllowed(const Field& field, const uint8_t* records, uint32_t count, unsigned stride) {
+    const uint8_t* v = records + field.offset;
+    switch (field.type) {
+    case kLogical:
+        for (uint32_t r = 0; r < count; ++r, v += stride)
+            if (v[0] && v[0] != 0x80 && v[0] != 0x81) return false;
+        return true;
+    case kDate:  // 1 to kLastDay, stored with the sign bit flipped
+        for (uint32_t r = 0; r < count; ++r, v += stride) {
+            const uint32_t raw = BigEndian32(v);
+            if (raw - 0x80000001u >= uint32_t(kLastDay) && raw) return false;
+        }
+        return true;
+    case kTime:  // 0 to kMsPerDay - 1
+        for (uint32_t r = 0; r < count; ++r, v += stride) {
+            const uint32_t raw = BigEndian32(v);
+            if (raw - 0x80000000u >= uint32_t(kMsPerDay) && raw) return false;
+        }
+        return true;
+    case kNumber:
+    case kCurrency:
+    case kTimestamp:
+        // An exponent of all ones shows in the first twelve bits: 0xFFF of a
+        // stored positive, 0x000 of a stored negative (whose bytes are
+        // inverted), which blank also starts with. Only a first byte of 0xFF
+        // or 0x00 needs a closer look.
+        for (uint32_t r = 0; r < count; ++r, v += stride) {
+            if (uint8_t(v[0] + 1) > 1) continue;
+            const unsigned top = (unsigned(v[0]) << 8 | v[1]) >> 4;
+            if (top == 0xFFF || (top == 0 && BigEndian64(v))) return false;
+        }
+        return true;
+    case kBcd:
+        for (uint32_t r = 0; r < count; ++r, v += stride)
+            if (!AllZero(v, field.width) && !BcdScaleMatches(v, field.sizeByte)) return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
+
+bool RecordValueCheck::allAllowed(const uint8_t* records, uint32_t count, unsigned stride) const {
+    for (const Field& field : restricted_)
+        if (!FieldAllowed(field, records, count, stride)) return false;
+    return true;
+}
 
 RecordValueCheck::RecordValueCheck(const TableHeader& header) {
     for (size_t i = 0; i < header.fields.size(); ++i) {

@@ -13,6 +13,10 @@ namespace engine::paradox {
 class RecordValueCheck {
 public:
     explicit RecordValueCheck(const TableHeader& header);
+    // Whether every value of `count` records, `stride` bytes apart, is one its
+    // type allows: the quick pass, one field at a time, that finds nothing to say.
+    bool allAllowed(const uint8_t* records, uint32_t count, unsigned stride) const;
+    // Adds a finding for each value of one record that its type does not allow.
     void check(const uint8_t* record, uint32_t block, uint32_t recordNumber, Findings& findings) const;
 
 private:

@@ -6,6 +6,7 @@
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FieldType.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/IndexCheck.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/PrimaryIndexWriter.h"
@@ -55,7 +56,7 @@ SecondaryIndexWriter::SecondaryIndexWriter(const Family::Secondary& files, Table
                                            std::vector<uint8_t> rawY, std::vector<Source> sources,
                                            const TableHeader& table)
     : files_(files), x_(std::move(x)), rawX_(std::move(rawX)), rawY_(std::move(rawY)), sources_(std::move(sources)),
-      tableRecordSize_(table.recordSize), tableVersion_(table.changeCount2) {}
+      tableRecordSize_(table.recordSize), tableLink_(ExpectedIndexLink(table)) {}
 
 void SecondaryIndexWriter::addBlock(uint32_t block, const uint8_t* records, unsigned count) {
     for (unsigned r = 0; r < count; ++r) {
@@ -84,18 +85,18 @@ bool SecondaryIndexWriter::write(FamilySwap& swap) {
         return order.sortCompare(&entries_[size_t(a) * size], &entries_[size_t(b) * size]) < 0;
     });
 
-    std::vector<uint8_t> header = rawX_;
-    header[0x2E] = tableVersion_;
+    std::vector<uint8_t> xHeader = rawX_;
+    xHeader[headerpos::kSecondaryLink] = tableLink_;
     TableWriter xWriter;
     const uint8_t yType = x_.fileType == kGroupXInc ? kGroupY : kSecondaryY;
     PrimaryIndexLayout y = IndexLayoutOf(x_, yType, rawY_);
     // The .Y keeps its link byte: the .X header it follows keeps its counter.
-    y.link = rawY_.empty() ? ExpectedIndexLink(x_) : rawY_[0x2C];
+    y.link = rawY_.empty() ? ExpectedIndexLink(x_) : rawY_[headerpos::kIndexLink];
     std::vector<BlockKey> xBlocks;
     xWriter.onBlock([&](uint32_t block, const uint8_t* first, unsigned count) {
         xBlocks.push_back({uint16_t(block), uint16_t(count), std::vector<uint8_t>(first, first + y.keyLength)});
     });
-    if (!xWriter.createLike(swap.stage(files_.x), header)) return false;
+    if (!xWriter.createLike(swap.stage(files_.x), xHeader)) return false;
     for (uint32_t i : sorted)
         if (!xWriter.append(&entries_[size_t(i) * size])) return false;
     return xWriter.finish() && WritePrimaryIndex(swap.stage(yPath()), y, xBlocks);

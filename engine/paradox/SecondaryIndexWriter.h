@@ -37,7 +37,7 @@ private:
     std::vector<uint8_t> rawX_, rawY_;
     std::vector<Source> sources_;
     unsigned tableRecordSize_;
-    uint8_t tableVersion_;  // the table's restructure version, which a current index carries
+    uint8_t tableLink_;  // the link byte a current .X carries
     std::vector<uint8_t> entries_;
 };
 

@@ -4,17 +4,107 @@
 
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FieldType.h"
+#include "engine/paradox/HeaderLayout.h"
 
 namespace engine::paradox {
 
 namespace {
 
-constexpr size_t kFixedPart = 0x58;
-constexpr size_t kExtendedPart = 0x78;
 constexpr size_t kMaxHeader = 0xFFFF;
 
 bool ValidBlockSizeCode(uint8_t code) {
     return code == 1 || code == 2 || code == 3 || code == 4 || code == 8 || code == 16 || code == 32;
+}
+
+// The values of the fixed part, and of the data part when the file has one
+// and `got` bytes reach it; nothing is judged here.
+TableHeader Decode(const uint8_t* b, size_t got) {
+    using namespace headerpos;
+    TableHeader h;
+    h.recordSize = ReadLE16(b + kRecordSize);
+    h.headerSize = ReadLE16(b + kHeaderSize);
+    h.fileType = b[kFileType];
+    h.blockSizeCode = b[kBlockSizeCode];
+    h.numRecords = ReadLE32(b + kNumRecords);
+    h.usedBlocks = ReadLE16(b + kUsedBlocks);
+    h.totalBlocks = ReadLE16(b + kTotalBlocks);
+    h.firstBlock = ReadLE16(b + kFirstBlock);
+    h.lastBlock = ReadLE16(b + kLastBlock);
+    h.modifiedFlags1 = b[kModifiedFlags1];
+    h.indexFieldNumber = b[kIndexFieldNumber];
+    h.indexRoot = ReadLE16(b + kIndexRoot);
+    h.indexLevels = b[kIndexLevels];
+    h.numFields = ReadLE16(b + kNumFields);
+    h.keyFields = ReadLE16(b + kKeyFields);
+    h.encryption1 = ReadLE32(b + kEncryption1);
+    h.sortOrder = b[kSortOrder];
+    h.modifiedFlags2 = b[kModifiedFlags2];
+    h.indexLink = b[kIndexLink];
+    h.changeCount1 = b[kChangeCount1];
+    h.changeCount2 = b[kChangeCount2];
+    h.secondaryLink = b[kSecondaryLink];
+    h.writeProtected = b[kWriteProtected];
+    h.fileVersion = b[kFileVersion];
+    h.auxPasswords = b[kAuxPasswords];
+    h.autoIncrement = ReadLE32(b + kAutoIncrement);
+    h.firstFreeBlock = ReadLE16(b + kFirstFreeBlock);
+    h.indexUpdateRequired = b[kIndexUpdateRequired];
+    if (h.hasExtendedHeader() && got >= kExtendedPartEnd) {
+        h.encryption2 = ReadLE32(b + kEncryption2);
+        h.codePage = ReadLE16(b + kCodePage);
+    }
+    h.cipherKey = CipherKeyOf(b, got);
+    return h;
+}
+
+// Whether the decoded values allow reading the field list: the file is one of
+// a family, of a known version, and its sizes hold together. `got` is what the
+// first read found, `fileSize` the whole file.
+bool Validate(const TableHeader& h, size_t got, uint64_t fileSize, Findings& findings, const std::string& check) {
+    if (h.fileType > kGroupXInc) {
+        findings.add(kLevelHopeless, check, 0, 0, "tipo de arquivo desconhecido: não é uma tabela Paradox");
+        return false;
+    }
+    if (h.level() == 0) {
+        findings.add(kLevelHopeless, check, 0, 0,
+                     "versão de arquivo desconhecida (" + std::to_string(h.fileVersion) + ")");
+        return false;
+    }
+    if (h.hasExtendedHeader() && got < headerpos::kExtendedPartEnd) {
+        findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
+        return false;
+    }
+    if (!ValidBlockSizeCode(h.blockSizeCode)) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "tamanho de bloco inválido (código " + std::to_string(h.blockSizeCode) + ")");
+        return false;
+    }
+    if (h.headerSize < headerpos::kFixedPartEnd || h.headerSize > kMaxHeader) {
+        findings.add(kLevelDescription, check, 0, 0, "tamanho de cabeçalho inválido");
+        return false;
+    }
+    if (fileSize < h.headerSize) {
+        findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
+        return false;
+    }
+    if (h.numFields == 0 || h.numFields > 255 || h.descriptorsStart() + 2u * h.numFields > h.headerSize) {
+        findings.add(kLevelDescription, check, 0, 0,
+                     "número de campos inválido (" + std::to_string(h.numFields) + ")");
+        return false;
+    }
+    return true;
+}
+
+std::string SortOrderNameAt(const std::vector<uint8_t>& bytes, size_t at) {
+    if (at >= bytes.size()) return {};
+    const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
+    return end == bytes.end() ? std::string() : std::string(bytes.begin() + long(at), end);
+}
+
+bool NamesSortOrder(const std::string& name, uint8_t sortOrder) {
+    unsigned sum = 0;
+    for (char c : name) sum += static_cast<unsigned char>(c);
+    return !name.empty() && (uint8_t(sum) == sortOrder || (sortOrder == 0 && name == "ascii"));
 }
 
 // Reads the sequential part after the field descriptors. Returns false when it
@@ -36,126 +126,26 @@ bool ReadNames(const std::vector<uint8_t>& bytes, size_t at, TableHeader& h) {
         field.name.assign(bytes.begin() + long(at), end);
         at = size_t(end - bytes.begin()) + 1;
     }
-    if (h.encrypted()) at += h.auxPasswords ? 256 : h.numFields;
     if (h.fileVersion < 0x05) return true;
-    at += 2u * h.numFields;  // field numbers
-    if (at >= bytes.size()) return true;
-    const auto end = std::find(bytes.begin() + long(at), bytes.end(), uint8_t(0));
-    if (end != bytes.end()) h.sortOrderName.assign(bytes.begin() + long(at), end);
+    // An encrypted table may keep one byte per field here (256 with auxiliary
+    // passwords); the tables of the original software we have seen keep none.
+    // The sort-order name, whose bytes add up to the sort-order byte, says
+    // which: the field numbers come before it.
+    std::vector<size_t> cryptInfo = {0};
+    if (h.encrypted()) cryptInfo.push_back(h.auxPasswords ? 256 : h.numFields);
+    for (size_t skip : cryptInfo) {
+        const std::string name = SortOrderNameAt(bytes, at + skip + 2u * h.numFields);
+        if (skip == 0 || NamesSortOrder(name, h.sortOrder)) h.sortOrderName = name;
+        if (NamesSortOrder(name, h.sortOrder)) break;
+    }
     return true;
 }
 
-}  // namespace
-
-int TableHeader::level() const {
-    if (fileVersion == 0x03 || fileVersion == 0x04) return 3;
-    if (fileVersion >= 0x05 && fileVersion <= 0x09) return 4;
-    if (fileVersion == 0x0A || fileVersion == 0x0B) return 5;
-    if (fileVersion == 0x0C) return 7;
-    return 0;
-}
-
-bool TableHeader::hasExtendedHeader() const {
-    return fileVersion >= 0x05 && fileType != kPrimaryIndex && fileType != kSecondaryY && fileType != kGroupY;
-}
-
-bool TableHeader::encrypted() const {
-    return hasExtendedHeader() ? encryption2 != 0 : encryption1 != 0;
-}
-
-unsigned TableHeader::keyLength() const {
-    unsigned length = 0;
-    for (size_t i = 0; i < keyFields && i < fields.size(); ++i) length += fields[i].width;
-    return length;
-}
-
-std::string LevelName(uint8_t fileVersion) {
-    if (fileVersion == 0x03) return "3.0";
-    if (fileVersion == 0x04) return "3.5";
-    TableHeader h;
-    h.fileVersion = fileVersion;
-    return h.level() ? std::to_string(h.level()) : "?";
-}
-
-std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, const std::string& check) {
-    std::vector<uint8_t> bytes(kExtendedPart);
-    const size_t got = file.readAt(0, bytes.data(), bytes.size());
-    if (got < kFixedPart) {
-        findings.add(kLevelHopeless, check, 0, 0, "arquivo curto demais para ser uma tabela Paradox");
-        return std::nullopt;
-    }
-    TableHeader h;
-    const uint8_t* b = bytes.data();
-    h.recordSize = ReadLE16(b + 0x00);
-    h.headerSize = ReadLE16(b + 0x02);
-    h.fileType = b[0x04];
-    h.blockSizeCode = b[0x05];
-    h.numRecords = ReadLE32(b + 0x06);
-    h.usedBlocks = ReadLE16(b + 0x0A);
-    h.totalBlocks = ReadLE16(b + 0x0C);
-    h.firstBlock = ReadLE16(b + 0x0E);
-    h.lastBlock = ReadLE16(b + 0x10);
-    h.modifiedFlags1 = b[0x14];
-    h.indexFieldNumber = b[0x15];
-    h.indexRoot = ReadLE16(b + 0x1E);
-    h.indexLevels = b[0x20];
-    h.numFields = ReadLE16(b + 0x21);
-    h.keyFields = ReadLE16(b + 0x23);
-    h.encryption1 = ReadLE32(b + 0x25);
-    h.sortOrder = b[0x29];
-    h.modifiedFlags2 = b[0x2A];
-    h.indexLink = b[0x2C];
-    h.changeCount1 = b[0x2D];
-    h.changeCount2 = b[0x2E];
-    h.writeProtected = b[0x38];
-    h.fileVersion = b[0x39];
-    h.auxPasswords = b[0x3D];
-    h.autoIncrement = ReadLE32(b + 0x49);
-    h.firstFreeBlock = ReadLE16(b + 0x4D);
-    h.indexUpdateRequired = b[0x4F];
-
-    if (h.fileType > kGroupXInc) {
-        findings.add(kLevelHopeless, check, 0, 0, "tipo de arquivo desconhecido: não é uma tabela Paradox");
-        return std::nullopt;
-    }
-    if (h.level() == 0) {
-        findings.add(kLevelHopeless, check, 0, 0,
-                     "versão de arquivo desconhecida (" + std::to_string(h.fileVersion) + ")");
-        return std::nullopt;
-    }
-    if (h.hasExtendedHeader()) {
-        if (got < kExtendedPart) {
-            findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
-            return std::nullopt;
-        }
-        h.encryption2 = ReadLE32(b + 0x5C);
-        h.codePage = ReadLE16(b + 0x6A);
-    }
-    if (!ValidBlockSizeCode(h.blockSizeCode)) {
-        findings.add(kLevelDescription, check, 0, 0,
-                     "tamanho de bloco inválido (código " + std::to_string(h.blockSizeCode) + ")");
-        return std::nullopt;
-    }
-    if (h.headerSize < kFixedPart || h.headerSize > kMaxHeader) {
-        findings.add(kLevelDescription, check, 0, 0, "tamanho de cabeçalho inválido");
-        return std::nullopt;
-    }
-    if (file.size() < h.headerSize) {
-        findings.add(kLevelHopeless, check, 0, 0, "arquivo mais curto que o seu cabeçalho");
-        return std::nullopt;
-    }
-    const size_t descriptors = h.hasExtendedHeader() ? kExtendedPart : kFixedPart;
-    if (h.numFields == 0 || h.numFields > 255 || descriptors + 2u * h.numFields > h.headerSize) {
-        findings.add(kLevelDescription, check, 0, 0,
-                     "número de campos inválido (" + std::to_string(h.numFields) + ")");
-        return std::nullopt;
-    }
-    bytes.resize(h.headerSize);
-    if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) {
-        findings.add(kLevelHopeless, check, 0, 0, "cabeçalho ilegível");
-        return std::nullopt;
-    }
-
+// The field list of a whole header: descriptors, offsets and names, checked
+// against the record size, the level and the key. False when the table's
+// description cannot be trusted.
+bool ReadFields(const std::vector<uint8_t>& bytes, TableHeader& h, Findings& findings, const std::string& check) {
+    const size_t descriptors = h.descriptorsStart();
     bool trusted = true;
     unsigned offset = 0;
     for (unsigned i = 0; i < h.numFields; ++i) {
@@ -204,7 +194,54 @@ std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, cons
         findings.add(kLevelDescription, check, 0, 0, "nomes de campos ultrapassam o cabeçalho");
         trusted = false;
     }
-    if (!trusted) return std::nullopt;
+    return trusted;
+}
+
+}  // namespace
+
+int TableHeader::level() const {
+    if (fileVersion == 0x03 || fileVersion == 0x04) return 3;
+    if (fileVersion >= 0x05 && fileVersion <= 0x09) return 4;
+    if (fileVersion == 0x0A || fileVersion == 0x0B) return 5;
+    if (fileVersion == 0x0C) return 7;
+    return 0;
+}
+
+size_t TableHeader::descriptorsStart() const {
+    return hasExtendedHeader() ? headerpos::kExtendedPartEnd : headerpos::kFixedPartEnd;
+}
+
+bool TableHeader::hasExtendedHeader() const { return HasDataPart(fileVersion, fileType); }
+
+unsigned TableHeader::keyLength() const {
+    unsigned length = 0;
+    for (size_t i = 0; i < keyFields && i < fields.size(); ++i) length += fields[i].width;
+    return length;
+}
+
+std::string LevelName(uint8_t fileVersion) {
+    if (fileVersion == 0x03) return "3.0";
+    if (fileVersion == 0x04) return "3.5";
+    TableHeader h;
+    h.fileVersion = fileVersion;
+    return h.level() ? std::to_string(h.level()) : "?";
+}
+
+std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, const std::string& check) {
+    std::vector<uint8_t> bytes(headerpos::kExtendedPartEnd);
+    const size_t got = file.readAt(0, bytes.data(), bytes.size());
+    if (got < headerpos::kFixedPartEnd) {
+        findings.add(kLevelHopeless, check, 0, 0, "arquivo curto demais para ser uma tabela Paradox");
+        return std::nullopt;
+    }
+    TableHeader h = Decode(bytes.data(), got);
+    if (!Validate(h, got, file.size(), findings, check)) return std::nullopt;
+    bytes.resize(h.headerSize);
+    if (file.readAt(0, bytes.data(), bytes.size()) != bytes.size()) {
+        findings.add(kLevelHopeless, check, 0, 0, "cabeçalho ilegível");
+        return std::nullopt;
+    }
+    if (!ReadFields(bytes, h, findings, check)) return std::nullopt;
     return h;
 }
 

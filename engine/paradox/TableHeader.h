@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/Finding.h"
 
 namespace engine::paradox {
-
-enum FileType : uint8_t {
-    kKeyedTable = 0, kPrimaryIndex = 1, kUnkeyedTable = 2, kSecondaryX = 3, kSecondaryY = 4,
-    kSecondaryXInc = 5, kGroupX = 6, kGroupY = 7, kGroupXInc = 8,
-};
 
 struct Field {
     uint8_t type = 0;
@@ -43,9 +39,10 @@ struct TableHeader {
     uint32_t encryption1 = 0;
     uint8_t sortOrder = 0;
     uint8_t modifiedFlags2 = 0;
-    uint8_t indexLink = 0;     // 0x2C: ties an index to its parent's change count
+    uint8_t indexLink = 0;     // 0x2C: ties a .PX or .Ynn to its parent's change count
     uint8_t changeCount1 = 0;  // 0x2D
-    uint8_t changeCount2 = 0;  // 0x2E: restructure version, shared with .VAL and .Xnn
+    uint8_t changeCount2 = 0;  // 0x2E: restructure version, shared with .VAL
+    uint8_t secondaryLink = 0; // 0x2F: ties a .Xnn to its table's change count
     uint8_t writeProtected = 0;
     uint8_t fileVersion = 0;
     uint8_t auxPasswords = 0;
@@ -53,6 +50,7 @@ struct TableHeader {
     uint16_t firstFreeBlock = 0;
     uint8_t indexUpdateRequired = 0;
     uint32_t encryption2 = 0;
+    uint32_t cipherKey = 0;  // the one of the two that enciphers the blocks; 0: plain
     uint16_t codePage = 0;
     std::vector<Field> fields;
     std::string tableName;
@@ -63,13 +61,16 @@ struct TableHeader {
     unsigned blockSize() const { return blockSizeCode * 1024u; }
     bool isTable() const { return fileType == kKeyedTable || fileType == kUnkeyedTable; }
     bool hasExtendedHeader() const;
-    bool encrypted() const;
+    size_t descriptorsStart() const;  // where the field descriptors begin
+    bool encrypted() const { return cipherKey != 0; }
     unsigned keyLength() const;
     uint64_t blockOffset(uint32_t block) const { return headerSize + uint64_t(block - 1) * blockSize(); }
 };
 
-// Reads and checks a header. Problems become findings under `check`; the result
-// is empty when nothing after the header can be trusted to be read.
+// Reads a header in three steps: decodes the fixed values, validates them,
+// then reads and checks the field list. Problems become findings under
+// `check`; the result is empty when nothing after the header can be trusted
+// to be read.
 std::optional<TableHeader> ReadHeader(FileReader& file, Findings& findings, const std::string& check);
 
 // The name of a table level as the user knows it: "3.0", "3.5", "4", "5", "7".

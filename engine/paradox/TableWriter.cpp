@@ -5,11 +5,13 @@
 
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FieldType.h"
+#include "engine/paradox/HeaderLayout.h"
+#include "engine/paradox/TableHeader.h"
 
 namespace engine::paradox {
 
 namespace {
-constexpr uint16_t kHeaderSize = 0x800;
+constexpr uint16_t kNewHeaderSize = 0x800;
 }
 
 bool TableWriter::create(const std::string& path, const NewTable& table) {
@@ -34,17 +36,18 @@ bool TableWriter::create(const std::string& path, const NewTable& table) {
 }
 
 bool TableWriter::createLike(const std::string& path, std::vector<uint8_t> header) {
-    if (header.size() < 0x58) return false;
+    if (header.size() < headerpos::kFixedPartEnd) return false;
     header_ = std::move(header);
     index_ = PrimaryIndexLayout{};
-    recordSize_ = ReadLE16(&header_[0x00]);
-    return recordSize_ != 0 && start(path, header_[0x05] * 1024u);
+    recordSize_ = ReadLE16(&header_[headerpos::kRecordSize]);
+    return recordSize_ != 0 && start(path, header_[headerpos::kBlockSizeCode] * 1024u);
 }
 
 bool TableWriter::start(const std::string& path, unsigned blockSize) {
     if (recordSize_ + 6 > blockSize) return false;
     perBlock_ = (blockSize - 6) / recordSize_;
     block_.assign(blockSize, 0);
+    cipher_ = BlockCipher(CipherKeyOf(header_.data(), header_.size()));
     inBlock_ = 0;
     blocks_ = 0;
     records_ = 0;
@@ -72,7 +75,14 @@ bool TableWriter::flushBlock(bool last) {
     WriteLE16(&block_[0], last ? 0 : uint16_t(blocks_ + 1));
     WriteLE16(&block_[2], uint16_t(blocks_ - 1));
     WriteLE16(&block_[4], uint16_t(int16_t((int(inBlock_) - 1) * int(recordSize_))));
-    const bool written = file_.write(block_.data(), block_.size());
+    bool written;
+    if (cipher_.active()) {
+        enciphered_ = block_;
+        cipher_.encipher(enciphered_.data(), enciphered_.size(), blocks_);
+        written = file_.write(enciphered_.data(), enciphered_.size());
+    } else {
+        written = file_.write(block_.data(), block_.size());
+    }
     if (written && index_.keyLength)
         blockKeys_.push_back({uint16_t(blocks_), uint16_t(inBlock_),
                               std::vector<uint8_t>(&block_[6], &block_[6] + index_.keyLength)});
@@ -99,39 +109,28 @@ void TableWriter::abandon() {
     file_.close();
 }
 
-void TableWriter::setCounters() {
-    std::vector<uint8_t>& h = header_;
-    WriteLE32(&h[0x06], records_);
-    WriteLE16(&h[0x0A], uint16_t(blocks_));
-    WriteLE16(&h[0x0C], uint16_t(blocks_));
-    WriteLE16(&h[0x0E], blocks_ ? 1 : 0);
-    WriteLE16(&h[0x10], uint16_t(blocks_));
-    h[0x14] = 0;  // modified flags: the file is closed cleanly
-    h[0x2A] = 0;
-    WriteLE16(&h[0x3A], uint16_t(blocks_));
-    WriteLE16(&h[0x4D], 0);  // no free blocks
-    h[0x4F] = 0;
-}
+void TableWriter::setCounters() { WriteCleanCounters(header_, records_, blocks_); }
 
 std::vector<uint8_t> TableWriter::buildHeader(const NewTable& table) const {
-    std::vector<uint8_t> h(kHeaderSize, 0);
+    using namespace headerpos;
+    std::vector<uint8_t> h(kNewHeaderSize, 0);
     const uint16_t numFields = uint16_t(table.columns.size());
     const bool extended = table.fileVersion >= 0x05;
-    WriteLE16(&h[0x00], uint16_t(recordSize_));
-    WriteLE16(&h[0x02], kHeaderSize);
-    h[0x04] = table.keyFields ? 0 : 2;  // keyed or unkeyed table
-    h[0x05] = table.blockSizeCode;
-    WriteLE16(&h[0x21], numFields);
-    WriteLE16(&h[0x23], table.keyFields);
-    if (extended) WriteLE32(&h[0x25], 0xFF00FF00u);  // encryption moved to 0x5C
-    h[0x39] = table.fileVersion;
-    size_t at = 0x58;
+    WriteLE16(&h[kRecordSize], uint16_t(recordSize_));
+    WriteLE16(&h[kHeaderSize], kNewHeaderSize);
+    h[kFileType] = table.keyFields ? kKeyedTable : kUnkeyedTable;
+    h[kBlockSizeCode] = table.blockSizeCode;
+    WriteLE16(&h[kNumFields], numFields);
+    WriteLE16(&h[kKeyFields], table.keyFields);
+    if (extended) WriteLE32(&h[kEncryption1], kEncryptionMoved);
+    h[kFileVersion] = table.fileVersion;
+    size_t at = kFixedPartEnd;
     if (extended) {
-        WriteLE16(&h[0x58], uint16_t(0x0100 | table.fileVersion));
-        WriteLE16(&h[0x5A], uint16_t(0x0100 | table.fileVersion));
-        WriteLE16(&h[0x64], uint16_t(numFields + 1));
-        WriteLE16(&h[0x6A], table.codePage);
-        at = 0x78;
+        WriteLE16(&h[kVersionWord1], uint16_t(0x0100 | table.fileVersion));
+        WriteLE16(&h[kVersionWord2], uint16_t(0x0100 | table.fileVersion));
+        WriteLE16(&h[kHighestFieldId], uint16_t(numFields + 1));
+        WriteLE16(&h[kCodePage], table.codePage);
+        at = kExtendedPartEnd;
     }
     for (const auto& column : table.columns) {
         h[at++] = column.type;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/paradox/BlockCipher.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/PrimaryIndexWriter.h"
 
@@ -37,7 +38,8 @@ public:
     bool create(const std::string& path, const NewTable& table);
     // A file in the image of an existing one: its header is kept byte for byte
     // except the counters, the flags and the free list, which describe the new
-    // blocks. Record and block size are the header's own.
+    // blocks. Record and block size are the header's own, and so is the key
+    // that enciphers the blocks of an encrypted file.
     bool createLike(const std::string& path, std::vector<uint8_t> header);
     void onBlock(BlockSink sink) { blockSink_ = std::move(sink); }
     unsigned recordSize() const { return recordSize_; }
@@ -63,6 +65,8 @@ private:
     unsigned recordSize_ = 0;
     unsigned perBlock_ = 0;
     std::vector<uint8_t> block_;
+    BlockCipher cipher_{0};
+    std::vector<uint8_t> enciphered_;
     unsigned inBlock_ = 0;
     uint32_t blocks_ = 0;
     uint32_t records_ = 0;

@@ -72,6 +72,29 @@ public:
     void visit(const BlockVisit& block) {
         if (primary_) primary_->onDataBlock(block, findings_);
         const uint8_t* previous = recordNumber_ > 0 ? previousKey_.data() : nullptr;
+        if (values_.allAllowed(block.data, block.records, header_.recordSize) && keysAscend(previous, block)) {
+            // Nothing to say about this block: only its last key is needed.
+            recordNumber_ += block.records;
+            previous = block.data + size_t(block.records - 1) * header_.recordSize;
+        } else {
+            checkEachRecord(previous, block);
+        }
+        // The block's bytes go away after the visit; its last key stays.
+        if (keyLength_ && block.records) std::copy(previous, previous + keyLength_, previousKey_.begin());
+    }
+
+private:
+    // Whether the block's keys are none blank and each above the one before:
+    // a quick pass, by the total order that never contradicts compare(). A
+    // blank key sorts first, so only a key with none before it can be blank.
+    bool keysAscend(const uint8_t* previous, const BlockVisit& block) const {
+        if (!keyLength_) return true;
+        if (!previous && AllZero(block.data, keyLength_)) return false;
+        return order_.ascending(previous, block.data, block.records, header_.recordSize);
+    }
+
+    // Leaves `previous` at the block's last record.
+    void checkEachRecord(const uint8_t*& previous, const BlockVisit& block) {
         for (uint32_t i = 0; i < block.records; ++i) {
             const uint8_t* record = block.data + size_t(i) * header_.recordSize;
             ++recordNumber_;
@@ -79,11 +102,8 @@ public:
             if (keyLength_) checkKey(previous, record, block.number);
             previous = record;
         }
-        // The block's bytes go away after the visit; its last key stays.
-        if (keyLength_ && block.records) std::copy(previous, previous + keyLength_, previousKey_.begin());
     }
 
-private:
     void checkKey(const uint8_t* previous, const uint8_t* record, uint32_t block) {
         if (AllZero(record, keyLength_))
             findings_.add(kLevelDerived, kKeys, block, recordNumber_, "chave primária em branco");
@@ -133,11 +153,8 @@ VerifyOutcome VerifyTable(const std::string& tablePath, const ProgressSink& sink
     case OpenResult::Failed: return VerifyOutcome::ReadError;
     }
     const auto header = ReadHeader(file, findings, kHeader);
-    if (!header || !header->isTable() || header->encrypted()) {
-        if (header && !header->isTable())
-            findings.add(kLevelHopeless, kHeader, 0, 0, "o arquivo é um índice, não uma tabela");
-        else if (header)
-            findings.add(kLevelHopeless, kHeader, 0, 0, "tabela criptografada: não pode ser verificada sem a senha");
+    if (!header || !header->isTable()) {
+        if (header) findings.add(kLevelHopeless, kHeader, 0, 0, "o arquivo é um índice, não uma tabela");
         progress.finishFrom(Phase::Header);
         return VerifyOutcome::Done;
     }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "TableFiles.h"
+#include "TableRecords.h"
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/FieldType.h"
 #include "engine/paradox/Verifier.h"
 
 namespace {
@@ -98,7 +101,7 @@ const Damage kDamages[] = {
      "outro bloco"},
     {"MissingIndex", "db/ORDERS.DB", "ORDERS.PX", nullptr, 1, "sem arquivo de índice primário"},
     {"ValidityLink", "db/AREACODE.DB", "AREACODE.VAL", [](Bytes& b) { b[0] += 1; }, 1, ".VAL escrito"},
-    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2E] += 1; }, 1, "outra versão"},
+    {"SecondaryLink", "joins/C.DB", "C.X02", [](Bytes& b) { b[0x2F] += 1; }, 1, "C.X02: índice desatualizado"},
     {"MissingBlobFile", "db/CUSTOMER.DB", "CUSTOMER.MB", nullptr, 1, ".MB"},
     {"SecondaryWithoutY", "joins/C.DB", "C.Y02", nullptr, 1, "falta o arquivo"},
     {"NotATable", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { std::fill(b.begin(), b.end(), 'x'); }, 4,
@@ -110,6 +113,37 @@ const Damage kDamages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedTable, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Keys alike in their first eight bytes: order and repeats are judged on the
+// bytes after them.
+TEST(DamagedTableKeys, KeysAlikeInTheirFirstEightBytesAreJudgedWhole) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* finding;  // empty: level 0
+    };
+    const Case cases[] = {
+        {{"ABCDEFGH0001", "ABCDEFGH0002", "ABCDEFGH0003"}, ""},
+        {{"ABCDEFGH0001", "ABCDEFGH0002", "ABCDEFGH0002"}, "duplicada"},
+        {{"ABCDEFGH0001", "ABCDEFGH0003", "ABCDEFGH0002"}, "fora de ordem"},
+    };
+    engine::paradox::NewTable table;
+    table.columns = {{engine::paradox::kAlpha, 12, "Codigo"}, {engine::paradox::kAlpha, 8, "Nome"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finding);
+        testsupport::ScratchFolder folder;
+        testsupport::WriteTable(folder.file("CODIGOS.DB"), table, 1, c.keys.size(),
+                               [&](size_t i, uint8_t* record) { std::memcpy(record, c.keys[i], 12); });
+        engine::paradox::Findings findings;
+        ASSERT_EQ(engine::paradox::VerifyTable(folder.file("CODIGOS.DB"), nullptr, findings),
+                  engine::paradox::VerifyOutcome::Done);
+        if (!*c.finding) {
+            EXPECT_EQ(findings.level(), 0) << Describe(findings);
+            continue;
+        }
+        EXPECT_EQ(findings.level(), 1);
+        EXPECT_NE(Describe(findings).find(c.finding), std::string::npos) << Describe(findings);
+    }
+}
 
 // Whatever the bytes say, the walks end with a level: every cut of the file,
 // and runs of random bytes written over the table and its index.

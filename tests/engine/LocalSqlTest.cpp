@@ -2,6 +2,7 @@
 // statements the blank-key purge writes, and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -174,6 +175,27 @@ TEST_F(LocalSql, DeleteKeepsSecondaryIndexesCurrent) {
     EXPECT_EQ(rows, 6u);
     EXPECT_EQ(testsupport::VerifyLevel(tables.file("CUSTOMER.DB")), 0);
     EXPECT_EQ(testsupport::ChainRecords(tables.file("CUSTOMER.X06")).size(), 14u);
+}
+
+// An encrypted table is read without its password and rewritten with its
+// own key, as the purge needs.
+TEST_F(LocalSql, WorksOnAnEncryptedTable) {
+    ScratchFolder tables;
+    tables.copyFamily("encrypt/encrypted.db");
+    const std::string table = tables.file("encrypted.db");
+    uint32_t rows = 0;
+    ASSERT_EQ(engine::RunLocalSqlInFolder(tables.path(), "select * from encrypted where Text = 'Value 2'", &rows),
+              engine::kOk)
+        << engine::LastSqlError();
+    EXPECT_EQ(rows, 1u);
+    ASSERT_EQ(engine::RunLocalSqlInFolder(tables.path(), "delete from encrypted where Text = 'Value 2'", &rows),
+              engine::kOk);
+    EXPECT_EQ(rows, 1u);
+    EXPECT_EQ(testsupport::ChainRecords(table).size(), 3u);
+    EXPECT_EQ(testsupport::VerifyLevel(table), 0);
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(table);
+    const std::string text = "Value 1";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end()) << "written in the clear";
 }
 
 TEST_F(LocalSql, DeleteIsAllOrNothing) {

@@ -6,6 +6,7 @@ extern "C" {
 #include <paradox.h>  // a C header without its own linkage block
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,13 +111,6 @@ TEST(PxlibOracle, FamilyFactsOfATableWithChecksAndIndexes) {
 const std::map<std::string, std::pair<int, std::string>> kKnownFaults = {
     // Keyed (file type 0) but shipped without its STATES.PX.
     {"areas/STATES.DB", {1, "sem arquivo de índice primário"}},
-    // The maintained composite index fk4.XG0 carries restructure byte 0x85;
-    // the table and its .VAL carry 0x84.
-    {"joins/fk4.db", {1, "fk4.XG0: escrito para outra versão"}},
-    // Encrypted: verified only with the means to decrypt, which we lack.
-    {"encrypt/encrypted.db", {4, "criptografada"}},
-    {"encrypt/encrypted35.db", {4, "criptografada"}},
-    {"encrypt/encryptedmemo.db", {4, "criptografada"}},
 };
 
 TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
@@ -276,7 +270,7 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
     const std::string table = folder + "/" + name;
     const size_t before = testsupport::ChainRecords(table).size();
     engine::paradox::RebuildCounts counts;
-    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB")}, nullptr, counts),
+    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr, counts),
               engine::paradox::RebuildOutcome::Done);
     std::string index;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -292,7 +286,6 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
 
 TEST(PxlibOracle, ReadsEveryRebuiltRealTable) {
     for (const std::string& fixture : testsupport::RealTables()) {
-        if (fixture.rfind("encrypt/", 0) == 0) continue;
         SCOPED_TRACE(fixture);
         testsupport::ScratchFolder folder;
         folder.copyFamily(fixture);
@@ -316,6 +309,43 @@ TEST(PxlibOracle, ReadsARebuiltTwoLevelIndex) {
     ExpectPxlibReadsTheRebuild(folder.path(), "T.DB", true);
     EXPECT_EQ(testsupport::ReadBytes(folder.file("T.PX"))[0x20], 2);
     EXPECT_EQ(testsupport::ChainRecords(folder.file("T.DB")).size(), 5999u);
+}
+
+// An encrypted keyed table that pxlib wrote with a password, with two
+// records out of order and a repeated key: we read it without the password,
+// verify it, and rebuild it encrypted with the same key, key-violation table
+// included, so that pxlib reads all of it back.
+TEST(PxlibOracle, RebuildsAnEncryptedTableThatStaysEncrypted) {
+    testsupport::ScratchFolder folder, out;
+    testsupport::PxlibTableSpec spec{true, 7, 1, 1252, 3000};
+    spec.password = "farmacia";
+    spec.idOf = [](int i) { return i == 10 ? 11 : i == 11 ? 10 : i == 2000 ? 1999 : i; };
+    testsupport::WritePxlibTable(folder.path(), "T", spec);
+    const std::string table = folder.file("T.DB");
+    const std::vector<uint8_t> written = testsupport::ReadBytes(table);
+    const std::vector<uint8_t> key(&written[0x5C], &written[0x60]);
+    ASSERT_NE(key, std::vector<uint8_t>(4, 0)) << "pxlib wrote a plain table";
+    EXPECT_EQ(testsupport::VerifyLevel(table), 1);  // key order and the repeated key, nothing else
+    const std::vector<testsupport::Record> before = testsupport::ChainRecords(table);
+    ASSERT_EQ(ReadWithPxlib(table, "").records, before) << "we read other records than pxlib";
+
+    engine::paradox::RebuildCounts counts;
+    const engine::paradox::RebuildTargets targets{out.file("B.DB"), out.file("K.DB"), out.file("P.DB"),
+                                                  out.file("R.DB")};
+    ASSERT_EQ(engine::paradox::RebuildTable(table, targets, nullptr, counts), engine::paradox::RebuildOutcome::Done);
+    EXPECT_EQ(counts.kept, 2999u);
+    EXPECT_EQ(counts.keyViolations, 1u);
+    EXPECT_EQ(testsupport::VerifyLevel(table), 0);
+    const std::vector<uint8_t> rebuilt = testsupport::ReadBytes(table);
+    EXPECT_EQ(std::vector<uint8_t>(&rebuilt[0x5C], &rebuilt[0x60]), key);
+    const PxlibView view = ReadWithPxlib(table, folder.file("T.PX"));
+    EXPECT_EQ(view.records, testsupport::ChainRecords(table));
+    EXPECT_EQ(view.records, testsupport::InKeyOrder(table, view.records));
+    EXPECT_TRUE(view.indexAccepted);
+    EXPECT_EQ(ReadWithPxlib(targets.keyViolations, "").records.size(), 1u);
+    // The rebuilt blocks are enciphered: no record's text shows in the file.
+    const std::string name = "name " + std::to_string(5 * 7 % 1000);
+    EXPECT_EQ(std::search(rebuilt.begin(), rebuilt.end(), name.begin(), name.end()), rebuilt.end());
 }
 
 }  // namespace

@@ -51,13 +51,14 @@ void WritePxlibTable(const std::string& folder, const std::string& name, const P
     doc->px_head->px_doscodepage = spec.codePage;
     if (spec.blockSizeKb) doc->px_head->px_maxtablesize = spec.blockSizeKb;
     if (spec.keyed) PX_set_value(doc, "numprimkeys", 1);
+    if (spec.password) PX_set_parameter(doc, "password", spec.password);
 
     std::vector<char> record(size_t(PX_get_recordsize(doc)));
     for (int i = 1; i <= spec.records; ++i) {
         std::fill(record.begin(), record.end(), 0);
         char text[21];
         std::snprintf(text, sizeof text, "name %d", i * 7 % 1000);
-        PX_put_data_long(doc, &record[0], 4, i);
+        PX_put_data_long(doc, &record[0], 4, spec.idOf ? spec.idOf(i) : i);
         PX_put_data_alpha(doc, &record[4], 20, text);
         PX_put_data_double(doc, &record[24], 8, i * 1.25 - 100);
         PX_put_data_long(doc, &record[32], 4, 730000 + i % 3000);

@@ -10,6 +10,8 @@ struct PxlibTableSpec {
     int blockSizeKb;  // 0: pxlib chooses
     int codePage;
     int records;
+    const char* password = nullptr;  // encrypts the table (pxlib leaves the .PX plain)
+    int (*idOf)(int record) = nullptr;  // the key of record 1..n, in writing order; default: n
 };
 
 // Writes <folder>/<name>.DB (and .PX when keyed): Long key "Id" 1..n, then

@@ -9,6 +9,7 @@
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileWriter.h"
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/TableHeader.h"
 #include "engine/paradox/Verifier.h"
@@ -72,8 +73,8 @@ void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& t
     std::vector<uint8_t> raw = engine::paradox::ReadRawHeader(file, header);
     file.close();
     if (keyFields) {
-        raw[0x04] = engine::paradox::kKeyedTable;
-        engine::paradox::WriteLE16(&raw[0x23], uint16_t(keyFields));
+        raw[engine::paradox::headerpos::kFileType] = engine::paradox::kKeyedTable;
+        engine::paradox::WriteLE16(&raw[engine::paradox::headerpos::kKeyFields], uint16_t(keyFields));
         header.fileType = engine::paradox::kKeyedTable;
         header.keyFields = uint16_t(keyFields);
     }
@@ -86,7 +87,8 @@ void WriteTable(const std::string& tablePath, const engine::paradox::NewTable& t
         make(i, record.data());
         ok = rewrite.append(record.data());
     }
-    if (!ok || !rewrite.commit()) throw std::runtime_error("cannot write " + tablePath);
+    if (!ok || rewrite.commit() != engine::paradox::FamilySwap::Result::Done)
+        throw std::runtime_error("cannot write " + tablePath);
 }
 
 }  // namespace testsupport

@@ -1,8 +1,8 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "base/PathPieces.h"
 #include "tests/support/Files.h"
@@ -13,15 +13,20 @@ namespace fs = std::filesystem;
 namespace testsupport {
 
 ScratchFolder::ScratchFolder() {
+    // Test processes run side by side: each draws its own names, and a name
+    // another one holds (or is removing) is passed over.
     static std::atomic<int> counter{0};
+    static const unsigned process = std::random_device{}();
     const fs::path base = fs::temp_directory_path() / "mendora-tests";
+    fs::create_directories(base);
     for (;;) {
-        const fs::path candidate = base / (std::to_string(std::rand()) + "-" + std::to_string(counter++));
-        fs::create_directories(base);
-        if (fs::create_directory(candidate)) {
+        const fs::path candidate = base / (std::to_string(process) + "-" + std::to_string(counter++));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
             path_ = candidate.string();
             return;
         }
+        if (error && error != std::errc::file_exists) throw fs::filesystem_error("scratch folder", candidate, error);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/HeaderLayout.h"
 
 namespace demo {
 
@@ -16,6 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using engine::paradox::ReadLE16;
 using engine::paradox::WriteLE16;
+using namespace engine::paradox::headerpos;
 
 Bytes Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,8 +37,8 @@ std::string IndexPath(const std::string& tablePath) { return tablePath.substr(0,
 // chained 1..n in file order.
 struct Layout {
     explicit Layout(const Bytes& b)
-        : recordSize(ReadLE16(&b[0x00])), headerSize(ReadLE16(&b[0x02])), blockSize(b[0x05] * 1024u),
-          blocks(ReadLE16(&b[0x0A])) {}
+        : recordSize(ReadLE16(&b[kRecordSize])), headerSize(ReadLE16(&b[kHeaderSize])),
+          blockSize(b[kBlockSizeCode] * 1024u), blocks(ReadLE16(&b[kUsedBlocks])) {}
     size_t block(unsigned n) const { return headerSize + size_t(n - 1) * blockSize; }
     size_t record(unsigned block, unsigned i) const { return this->block(block) + 6 + size_t(i) * recordSize; }
     unsigned recordSize, headerSize, blockSize, blocks;
@@ -57,15 +59,15 @@ void ApplyDamage(Damage damage, const std::string& tablePath) {
             return;
         }
         Bytes px = Read(index);
-        px[0x2C] += 1;  // the link byte no longer matches the table's change count
+        px[kIndexLink] += 1;  // the link byte no longer matches the table's change count
         Write(index, px);
         return;
     }
     Bytes b = Read(tablePath);
     const Layout at(b);
     switch (damage) {
-    case Damage::LeftOpen: b[0x14] = 1; break;
-    case Damage::RecordCountOff: engine::paradox::WriteLE32(&b[0x06], engine::paradox::ReadLE32(&b[0x06]) + 1); break;
+    case Damage::LeftOpen: b[kModifiedFlags1] = 1; break;
+    case Damage::RecordCountOff: engine::paradox::WriteLE32(&b[kNumRecords], engine::paradox::ReadLE32(&b[kNumRecords]) + 1); break;
     case Damage::KeysOutOfOrder:
     case Damage::DuplicateKey: {
         Require(ReadLE16(&b[at.block(1) + 4]) >= 2 * at.recordSize, damage, tablePath);  // three records or more

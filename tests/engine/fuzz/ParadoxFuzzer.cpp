@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/paradox/FileReader.h"
 #include "engine/paradox/Finding.h"
+#include "engine/paradox/FolderContents.h"
 #include "engine/paradox/Rebuild.h"
 #include "engine/paradox/TableFacts.h"
 #include "engine/paradox/Verifier.h"
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return path;
     }();
     engine::paradox::RebuildCounts counts;
-    engine::paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB"}, nullptr, counts);
+    engine::paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB", out + "/R.DB"}, nullptr, counts);
     CheckAndEmpty(out, {"B.DB", "B.PX", "K.DB", "P.DB"});
     CheckAndEmpty(Folder(), {"T.DB", "T.PX", "out"});
     return 0;
