@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
         CloseHandle(handle);
     }
     if (!walks) return 1;
-    std::printf("call stacks of %d threads, %d frames deep (%zu entries), medians of %d runs of %d rounds:\n",
-                kThreads, kDepth, resolvedEntries, bench::kRuns, kRounds);
+    std::printf("call stacks of %d threads, %d frames deep (%zu entries), medians of %d runs of %d rounds:\n", kThreads,
+                kDepth, resolvedEntries, bench::kRuns, kRounds);
     std::printf("  resolved:     %8.2f ms a round\n", walks->subject * 1000 / kRounds);
     std::printf("  bare walk:    %8.2f ms a round (%zu entries)\n", walks->baseline * 1000 / kRounds, bareEntries);
     std::printf("  ratio:        %8.2f\n", walks->ratio());
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     if (!resolving) return 1;
     std::printf("every instruction start of Mendora.exe's code (%zu, %zu with a line), medians of %d runs:\n",
                 starts.size(), lines, bench::kRuns);
-    std::printf("  resolved:     %8.2f s (%.2f us each)\n", resolving->subject, resolving->subject * 1e6 / starts.size());
+    std::printf("  resolved:     %8.2f s (%.2f us each)\n", resolving->subject,
+                resolving->subject * 1e6 / starts.size());
     std::printf("  decoded only: %8.3f s\n", resolving->baseline);
     std::printf("  ratio:        %8.1f\n", resolving->ratio());
     return 0;

@@ -85,7 +85,8 @@ bool FromForeignSource(const TFaultraModuleInfo& module, uint32_t address, TFaul
 
 void FromExportTable(TFaultraModuleInfo& module, uint32_t address, TFaultraStackEntry& entry) {
     entry.Kind = kKindModule;
-    if (const TFaultraFunctionInfo* function = module.Exports.find(address)) ApplyExportName(function->ExportName, entry);
+    if (const TFaultraFunctionInfo* function = module.Exports.find(address))
+        ApplyExportName(function->ExportName, entry);
 }
 
 }  // namespace
@@ -112,8 +113,7 @@ std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t th
 
 std::unique_ptr<TFaultraStackEntry> ResolveAddressForDisplay(uint32_t address) {
     auto entry = ResolveAddress(address, 0, false, true);
-    if (entry->Kind <= kKindModule && entry->Module && !entry->Module->ForeignDebug &&
-        OpenForeignDebug(*entry->Module))
+    if (entry->Kind <= kKindModule && entry->Module && !entry->Module->ForeignDebug && OpenForeignDebug(*entry->Module))
         entry = ResolveAddress(address, 0, false, true);
     return entry;
 }
