@@ -91,10 +91,10 @@ void FromExportTable(TFaultraModuleInfo& module, uint32_t address, TFaultraStack
 
 }  // namespace
 
-std::unique_ptr<TFaultraStackEntry> ResolveAddress(TFaultraModulesList& modules, uint32_t address, uint32_t threadId,
-                                                   bool isFirstAddress, bool liveStack) {
+std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t threadId, bool isFirstAddress,
+                                                   bool liveStack) {
     auto entry = std::make_unique<TFaultraStackEntry>();
-    TFaultraModuleInfo* module = modules.moduleOf(address);
+    TFaultraModuleInfo* module = ProcessModules().moduleOf(address);
     entry->Module = module;
     entry->ThreadId = threadId;
     entry->IsFirstAddress = isFirstAddress;
@@ -104,11 +104,6 @@ std::unique_ptr<TFaultraStackEntry> ResolveAddress(TFaultraModulesList& modules,
     if (FromOwnLineTable(*module, address, *entry) || FromForeignSource(*module, address, *entry)) return entry;
     FromExportTable(*module, address, *entry);
     return entry;
-}
-
-std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t threadId, bool isFirstAddress,
-                                                   bool liveStack) {
-    return ResolveAddress(ProcessModules(), address, threadId, isFirstAddress, liveStack);
 }
 
 std::unique_ptr<TFaultraStackEntry> ResolveAddressForDisplay(uint32_t address) {
