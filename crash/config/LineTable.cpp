@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/Base64.h"
 #include "crash/config/ByteStream.h"
 #include "crash/config/ModuleOptions.h"
 #include "crash/config/NameCipher.h"
-#include "base/Base64.h"
 
 namespace faultra {
 namespace {
@@ -149,7 +149,8 @@ LineTableIndex::LineTableIndex(const std::string& table, const LineTableKeys& ke
     // Stored order decides between overlapping units: keep it among equal starts.
     std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) { return a.start < b.start; });
     reach_.reserve(units_.size());
-    for (const Unit& unit : units_) reach_.push_back(reach_.empty() || unit.last > reach_.back() ? unit.last : reach_.back());
+    for (const Unit& unit : units_)
+        reach_.push_back(reach_.empty() || unit.last > reach_.back() ? unit.last : reach_.back());
 }
 
 const LineTableIndex::Unit* LineTableIndex::unitAt(uint32_t offset) const {

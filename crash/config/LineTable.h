@@ -44,16 +44,15 @@ public:
     const Unit* unitAt(uint32_t codeOffset) const;
 
 private:
-    std::vector<Unit> units_;     // by start
+    std::vector<Unit> units_;      // by start
     std::vector<uint32_t> reach_;  // the highest last byte of units_[0..i]
     bool damaged_ = false;
 };
 
 // Looks the offset up in the table; nothing when no unit covers it. Damaged
 // tables raise EReadError.
-std::optional<LineTableHit> LookupLineTable(const std::string& table, const LineTableIndex& index,
-                                            uint32_t codeOffset, const LineTableKeys& keys,
-                                            const CodeBytesReader& readCode);
+std::optional<LineTableHit> LookupLineTable(const std::string& table, const LineTableIndex& index, uint32_t codeOffset,
+                                            const LineTableKeys& keys, const CodeBytesReader& readCode);
 std::optional<LineTableHit> LookupLineTable(const std::string& table, uint32_t codeOffset,
                                             const LineTableKeys& keys, const CodeBytesReader& readCode);
 

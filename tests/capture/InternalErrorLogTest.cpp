@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "tests/support/GuiDriver.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/config/ProtectedSection.h"
 #include "rtl/Exceptions.h"
+#include "tests/support/GuiDriver.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(InternalErrorLog, DumpAndAddressLineOfCode) {
     // its unit, routine and line.
     EXPECT_NE(line.find(" -  -  -  - ["), std::string::npos) << line;
     const std::string test = faultra::AddressLine(reinterpret_cast<const void*>(&ReportFailure));
-    const std::string where = " - InternalErrorLogTest.cpp -  - ReportFailure - " + std::to_string(kReportFailureLine) + "[0]";
+    const std::string where =
+        " - InternalErrorLogTest.cpp -  - ReportFailure - " + std::to_string(kReportFailureLine) + "[0]";
     EXPECT_NE(test.find(where), std::string::npos) << test;
 }
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "crash/capture/lifecycle/Clipboard.h"
-#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/Warnings.h"
+#include "crash/config/DevelopmentEnvironment.h"
 
 namespace {
 

@@ -181,9 +181,9 @@ TEST(LineTable, IndexAgreesWithTheStoredOrder) {
     const struct {
         uint32_t offset;
         const char* unit;
-    } cases[] = {{0x0EF, nullptr},      {0x0F0, "Antes.cpp"},  {0x100, "Largo.cpp"}, {0x10F, "Largo.cpp"},
-                 {0x145, "Largo.cpp"},  {0x1FF, "Largo.cpp"},  {0x200, nullptr},     {0x31F, "Tarde.cpp"},
-                 {0x320, nullptr}};
+    } cases[] = {{0x0EF, nullptr},     {0x0F0, "Antes.cpp"}, {0x100, "Largo.cpp"},
+                 {0x10F, "Largo.cpp"}, {0x145, "Largo.cpp"}, {0x1FF, "Largo.cpp"},
+                 {0x200, nullptr},     {0x31F, "Tarde.cpp"}, {0x320, nullptr}};
     for (const auto& c : cases) {
         const auto hit = LookupLineTable(table, index, c.offset, Keys, nullptr);
         ASSERT_EQ(hit.has_value(), c.unit != nullptr) << std::hex << c.offset;

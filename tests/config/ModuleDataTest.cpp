@@ -93,8 +93,8 @@ TEST(ModuleData, ResourceGivesOptionsDebugDataAndPassword) {
     EXPECT_EQ(record.data.DataPassword, "segredo");
     EXPECT_TRUE(record.data.PasswordOk);
     ASSERT_TRUE(record.data.LineTable);
-    const auto hit =
-        LookupLineTable(*record.data.LineTable, 0x31, {record.data.DataVersion, record.data.DataPassword, true}, nullptr);
+    const auto hit = LookupLineTable(*record.data.LineTable, 0x31,
+                                     {record.data.DataVersion, record.data.DataPassword, true}, nullptr);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->UnitFile, "Balcao.cpp");
     EXPECT_EQ(hit->OwnerClass, "TBalcao");

@@ -39,7 +39,8 @@ LineTableHit Resolve(const ModuleDataTarget& data, const void* address) {
         std::memcpy(bytes, code + at, count);
         return true;
     };
-    const auto hit = LookupLineTable(*data.LineTable, offset, {data.DataVersion, data.DataPassword, data.PasswordOk}, readCode);
+    const auto hit =
+        LookupLineTable(*data.LineTable, offset, {data.DataVersion, data.DataPassword, data.PasswordOk}, readCode);
     return hit ? *hit : LineTableHit{};
 }
 

@@ -7,9 +7,9 @@
 #include "crash/debuginfo/foreign/LoadedModule.h"
 #include "crash/debuginfo/foreign/OpenForeignSource.h"
 #include "tests/debuginfo/writers/LoadedLibrary.h"
+#include "tests/support/ScratchFolder.h"
 #include "writers/PeImageWriter.h"
 #include "writers/SampleProgram.h"
-#include "tests/support/ScratchFolder.h"
 
 namespace faultra {
 namespace {

@@ -3,9 +3,9 @@
 #include <llvm/Object/ObjectFile.h>
 
 #include "crash/config/LineTable.h"
+#include "crash/config/LineTableWriter.h"
 #include "crash/config/ModuleDataFormat.h"
 #include "crash/config/NameCipher.h"
-#include "crash/config/LineTableWriter.h"
 #include "tools/moduledata/ImageDebugInfo.h"
 #include "tools/moduledata/LineTableBuilder.h"
 #include "tools/moduledata/ModuleDataBuilder.h"
@@ -169,7 +169,9 @@ TEST(ModuleDataBuilder, RoutineStartingInsideALineRowStartsThere) {
         uint32_t offset;
         const char *ownerClass, *routine;
         uint32_t line;
-    } cases[] = {{0x07, "", "First", 5}, {0x08, "Other", "Second", 5}, {0x0F, "Other", "Second", 5},
+    } cases[] = {{0x07, "", "First", 5},
+                 {0x08, "Other", "Second", 5},
+                 {0x0F, "Other", "Second", 5},
                  {0x10, "Other", "Second", 7}};
     for (const auto& c : cases) {
         const auto hit = faultra::LookupLineTable(table, c.offset, {6020, "", true}, nullptr);

@@ -1,6 +1,7 @@
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 
 #include <windows.h>
+
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -41,7 +42,9 @@ std::string Hex8(uintptr_t value) {
 }
 
 uint32_t ModuleInstance(const TFaultraStackEntry& entry) { return entry.Module ? entry.Module->Instance : 0; }
-std::string ModuleFile(const TFaultraStackEntry& entry) { return entry.Module ? entry.Module->FilePath : std::string(); }
+std::string ModuleFile(const TFaultraStackEntry& entry) {
+    return entry.Module ? entry.Module->FilePath : std::string();
+}
 
 // What is in flight: class name, message, and whether it is one the log
 // must stay quiet about.

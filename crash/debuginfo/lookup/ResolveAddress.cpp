@@ -85,15 +85,16 @@ bool FromForeignSource(const TFaultraModuleInfo& module, uint32_t address, TFaul
 
 void FromExportTable(TFaultraModuleInfo& module, uint32_t address, TFaultraStackEntry& entry) {
     entry.Kind = kKindModule;
-    if (const TFaultraFunctionInfo* function = module.Exports.find(address)) ApplyExportName(function->ExportName, entry);
+    if (const TFaultraFunctionInfo* function = module.Exports.find(address))
+        ApplyExportName(function->ExportName, entry);
 }
 
 }  // namespace
 
-std::unique_ptr<TFaultraStackEntry> ResolveAddress(TFaultraModulesList& modules, uint32_t address, uint32_t threadId,
-                                                   bool isFirstAddress, bool liveStack) {
+std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t threadId, bool isFirstAddress,
+                                                   bool liveStack) {
     auto entry = std::make_unique<TFaultraStackEntry>();
-    TFaultraModuleInfo* module = modules.moduleOf(address);
+    TFaultraModuleInfo* module = ProcessModules().moduleOf(address);
     entry->Module = module;
     entry->ThreadId = threadId;
     entry->IsFirstAddress = isFirstAddress;
@@ -105,15 +106,9 @@ std::unique_ptr<TFaultraStackEntry> ResolveAddress(TFaultraModulesList& modules,
     return entry;
 }
 
-std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t threadId, bool isFirstAddress,
-                                                   bool liveStack) {
-    return ResolveAddress(ProcessModules(), address, threadId, isFirstAddress, liveStack);
-}
-
 std::unique_ptr<TFaultraStackEntry> ResolveAddressForDisplay(uint32_t address) {
     auto entry = ResolveAddress(address, 0, false, true);
-    if (entry->Kind <= kKindModule && entry->Module && !entry->Module->ForeignDebug &&
-        OpenForeignDebug(*entry->Module))
+    if (entry->Kind <= kKindModule && entry->Module && !entry->Module->ForeignDebug && OpenForeignDebug(*entry->Module))
         entry = ResolveAddress(address, 0, false, true);
     return entry;
 }

@@ -6,8 +6,6 @@
 
 namespace faultra {
 
-class TFaultraModulesList;
-
 // The one way a code address becomes a stack entry: its module, then, as far
 // as known, unit, class, routine and line — from the module's own line table,
 // else its foreign debug source, else its export table. Frames of the
@@ -15,8 +13,6 @@ class TFaultraModulesList;
 // internal error log.
 std::unique_ptr<TFaultraStackEntry> ResolveAddress(uint32_t address, uint32_t threadId, bool isFirstAddress,
                                                    bool liveStack);
-std::unique_ptr<TFaultraStackEntry> ResolveAddress(TFaultraModulesList& modules, uint32_t address, uint32_t threadId,
-                                                   bool isFirstAddress, bool liveStack);
 
 // For showing a single address: a module that gives nothing more than its
 // name gets a foreign debug source opened first, if there is one.

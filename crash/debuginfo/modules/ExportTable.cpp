@@ -65,7 +65,8 @@ TFaultraFunctionsList ReadExportTable(uint32_t instance) {
         TFaultraFunctionInfo function{NameAt(image, nameAddress), instance + functionAddress, 0};
         if (functionAddress - directory.address < directory.size) {
             // A forwarder names a routine of another module.
-            const auto target = GetProcAddress(reinterpret_cast<HMODULE>(uintptr_t{instance}), function.ExportName.c_str());
+            const auto target =
+                GetProcAddress(reinterpret_cast<HMODULE>(uintptr_t{instance}), function.ExportName.c_str());
             if (!target) continue;
             function.EntryPoint = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
         } else if (!IsNtPlatform()) {

@@ -8,13 +8,15 @@ namespace faultra {
 
 TFaultraFunctionsList::TFaultraFunctionsList(std::vector<TFaultraFunctionInfo> functions, uint32_t codeEnd)
     : functions_(std::move(functions)), codeEnd_(codeEnd) {
-    std::stable_sort(functions_.begin(), functions_.end(),
-                     [](const TFaultraFunctionInfo& a, const TFaultraFunctionInfo& b) { return a.EntryPoint < b.EntryPoint; });
+    std::stable_sort(
+        functions_.begin(), functions_.end(),
+        [](const TFaultraFunctionInfo& a, const TFaultraFunctionInfo& b) { return a.EntryPoint < b.EntryPoint; });
 }
 
 const TFaultraFunctionInfo* TFaultraFunctionsList::find(uint32_t address) {
-    const auto after = std::upper_bound(functions_.begin(), functions_.end(), address,
-                                        [](uint32_t value, const TFaultraFunctionInfo& f) { return value < f.EntryPoint; });
+    const auto after =
+        std::upper_bound(functions_.begin(), functions_.end(), address,
+                         [](uint32_t value, const TFaultraFunctionInfo& f) { return value < f.EntryPoint; });
     if (after == functions_.begin()) return nullptr;
     TFaultraFunctionInfo& candidate = *(after - 1);
     if (candidate.CodeSize == 0) {

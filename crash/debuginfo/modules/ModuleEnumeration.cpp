@@ -1,6 +1,7 @@
 #include "crash/debuginfo/modules/ModuleEnumeration.h"
 
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <algorithm>

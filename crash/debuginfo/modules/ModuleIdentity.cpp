@@ -6,8 +6,7 @@ namespace faultra {
 
 uint32_t ModuleInstanceOf(uintptr_t address) {
     MEMORY_BASIC_INFORMATION info{};
-    if (!VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) || info.State != MEM_COMMIT)
-        return 0;
+    if (!VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) || info.State != MEM_COMMIT) return 0;
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info.AllocationBase));
 }
 

@@ -61,7 +61,8 @@ std::unique_ptr<TFaultraModuleInfo> CreateModuleInfo(uint32_t instance, ModuleDe
 }
 
 bool OpenForeignDebug(TFaultraModuleInfo& module) {
-    if (!module.ForeignDebug) module.ForeignDebug = OpenForeignSource(LoadedForeignModule(module.Instance, module.FilePath));
+    if (!module.ForeignDebug)
+        module.ForeignDebug = OpenForeignSource(LoadedForeignModule(module.Instance, module.FilePath));
     return module.ForeignDebug != nullptr;
 }
 

@@ -65,7 +65,8 @@ void TFaultraModulesList::deleteChangedModules() {
     Hold hold(*this);
     for (size_t i = records_.size(); i-- > 0;) {
         const TFaultraModuleInfo& record = *records_[i];
-        if (!SameFileTime(FileWriteTime(record.FilePath), record.FileTime) || ModuleFilePath(record.Instance) != record.FilePath)
+        if (!SameFileTime(FileWriteTime(record.FilePath), record.FileTime) ||
+            ModuleFilePath(record.Instance) != record.FilePath)
             drop(i);
     }
 }

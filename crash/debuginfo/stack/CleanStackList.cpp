@@ -17,7 +17,8 @@ bool SameModule(const TFaultraStackEntry& a, const TFaultraStackEntry& b) {
 void KeepDevelopmentRoutines(TFaultraStackList& list, size_t firstIndex) {
     for (size_t i = list.count(); i-- > firstIndex;) {
         const TFaultraStackEntry& entry = list[i];
-        if (!Named(entry) || base::UpperAscii(entry.Routine.str()).find("HANDLEEXCEPTION") != std::string::npos) list.deleteAt(i);
+        if (!Named(entry) || base::UpperAscii(entry.Routine.str()).find("HANDLEEXCEPTION") != std::string::npos)
+            list.deleteAt(i);
     }
 }
 

@@ -12,8 +12,8 @@ namespace faultra {
 // Another thread whose stack goes into a call stack.
 struct ThreadToWalk {
     uint32_t threadId;
-    HANDLE handle;               // allows suspending, resuming and reading the context
-    uint32_t stackBase;          // one past the stack's highest byte
+    HANDLE handle;                // allows suspending, resuming and reading the context
+    uint32_t stackBase;           // one past the stack's highest byte
     const uint8_t* creatorStack;  // copy of the creating thread's stack, or null
     uint32_t creatorStackSize;
 };

@@ -18,8 +18,8 @@ uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpr
 std::vector<uint8_t> Code() {
     std::vector<uint8_t> code(0x40, 0xCC);
     const std::vector<uint8_t> framed = {0x55, 0x8B, 0xEC, 0x90, 0x90, 0x5D, 0xC3};  // 7 bytes
-    const std::vector<uint8_t> returnsFour = {0x53, 0x90, 0xC2, 0x04, 0x00};        // 5 bytes
-    const std::vector<uint8_t> prefixed = {0x66, 0x90, 0xC3};                       // 3 bytes
+    const std::vector<uint8_t> returnsFour = {0x53, 0x90, 0xC2, 0x04, 0x00};         // 5 bytes
+    const std::vector<uint8_t> prefixed = {0x66, 0x90, 0xC3};                        // 3 bytes
     std::copy(framed.begin(), framed.end(), code.begin());
     std::copy(returnsFour.begin(), returnsFour.end(), code.begin() + 0x10);
     std::copy(prefixed.begin(), prefixed.end(), code.begin() + 0x20);
@@ -72,9 +72,9 @@ TEST_F(Exports, AreReadSortedWithDataAndForwardersResolved) {
     const struct {
         uint32_t address;
         const char* found;
-    } lookups[] = {{library->code(0x00), "Abrir"},  {library->code(0x06), "Abrir"},
-                   {library->code(0x07), nullptr},  {library->code(0x14), "@Balcao@TVenda@Fechar$qqrv"},
-                   {library->code(0x15), nullptr},  {library->code(0x22), "@Balcao@Somar$qqrv"},
+    } lookups[] = {{library->code(0x00), "Abrir"},   {library->code(0x06), "Abrir"},
+                   {library->code(0x07), nullptr},   {library->code(0x14), "@Balcao@TVenda@Fechar$qqrv"},
+                   {library->code(0x15), nullptr},   {library->code(0x22), "@Balcao@Somar$qqrv"},
                    {image + 0x200, "TabelaDeDados"}, {image + 0x201, nullptr},
                    {image + 0x1FF, nullptr}};
     for (const auto& l : lookups) {

@@ -59,11 +59,16 @@ TEST(CleanStackList, RepeatedCallSitesStayAtTheirLaterPlace) {
         std::vector<uint8_t> kinds;
     } cases[] = {
         {{{4, &program, 0x10, "A", 3}, {4, &program, 0x20, "B", 3}, {4, &program, 0x10, "A", 3}}, {0, 4, 4}},
-        {{{4, &program, 0x10, "A", 3}, {4, &program, 0x20, "B", 3}, {4, &program, 0x30, "C", 3},
+        {{{4, &program, 0x10, "A", 3},
+          {4, &program, 0x20, "B", 3},
+          {4, &program, 0x30, "C", 3},
           {4, &program, 0x10, "A", 3}},
          {4, 4, 4, 4}},
-        {{{3, &program, 0x10, "A", 0}, {4, &library, 0x20, "X", 3}, {1, &program, 0x50, "", 0},
-          {2, &program, 0x30, "C", 0}, {4, &program, 0x10, "A", 3}},
+        {{{3, &program, 0x10, "A", 0},
+          {4, &library, 0x20, "X", 3},
+          {1, &program, 0x50, "", 0},
+          {2, &program, 0x30, "C", 0},
+          {4, &program, 0x10, "A", 3}},
          {0, 4, 1, 2, 4}},
         {{{4, &program, 0x10, "A", 3}, {4, &library, 0x10, "A", 3}}, {4, 4}},
         {{{1, &program, 0x10, "", 0}, {1, &program, 0x10, "", 0}}, {1, 1}},
@@ -75,9 +80,9 @@ TEST(CleanStackList, RepeatedCallSitesStayAtTheirLaterPlace) {
 // the stack holds only what earlier calls left: those frames are hidden.
 TEST(CleanStackList, FramesLeftByEarlierCallsAreHidden) {
     std::vector<Frame> frames = {
-        {4, &program, 0x100, "Leaf", 2},    {4, &program, 0x200, "Caller", 4},  {4, &program, 0x300, "Inner", 1},
-        {4, &program, 0x210, "Caller", 5},  {4, &program, 0x400, "Stale", 3},   {4, &program, 0x500, "Older", 2},
-        {2, &program, 0x600, "Export", 0},  {4, &program, 0x1F0, "Caller", 0},  {4, &program, 0x700, "Top", 9},
+        {4, &program, 0x100, "Leaf", 2},   {4, &program, 0x200, "Caller", 4}, {4, &program, 0x300, "Inner", 1},
+        {4, &program, 0x210, "Caller", 5}, {4, &program, 0x400, "Stale", 3},  {4, &program, 0x500, "Older", 2},
+        {2, &program, 0x600, "Export", 0}, {4, &program, 0x1F0, "Caller", 0}, {4, &program, 0x700, "Top", 9},
     };
     EXPECT_EQ(KindsAfterCleaning(frames), (std::vector<uint8_t>{4, 4, 4, 4, 0, 0, 0, 4, 4}));
 
@@ -91,8 +96,8 @@ TEST(CleanStackList, FramesLeftByEarlierCallsAreHidden) {
 // frames before them are neither compared nor hidden.
 TEST(CleanStackList, OnlyTheWalksOwnEntries) {
     const std::vector<Frame> frames = {
-        {4, &program, 0x210, "Caller", 5, 2}, {4, &program, 0x10, "A", 3, 2},
-        {4, &program, 0x10, "A", 3, 3},       {4, &program, 0x400, "Stale", 3, 3}, {4, &program, 0x1F0, "Caller", 0, 3},
+        {4, &program, 0x210, "Caller", 5, 2}, {4, &program, 0x10, "A", 3, 2},       {4, &program, 0x10, "A", 3, 3},
+        {4, &program, 0x400, "Stale", 3, 3},  {4, &program, 0x1F0, "Caller", 0, 3},
     };
     EXPECT_EQ(KindsAfterCleaning(frames, 2), (std::vector<uint8_t>{4, 4, 4, 4, 4}));
 }

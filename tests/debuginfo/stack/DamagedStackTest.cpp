@@ -16,8 +16,12 @@ uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpr
 
 __attribute__((noinline)) uint32_t ReturnAddress() { return AddressOf(__builtin_return_address(0)); }
 // Two call sites of this program, in two routines.
-__attribute__((noinline)) uint32_t FirstCallSite() { return ReturnAddress() + 0 * static_cast<uint32_t>(GetTickCount()); }
-__attribute__((noinline)) uint32_t SecondCallSite() { return ReturnAddress() + 0 * static_cast<uint32_t>(GetTickCount()); }
+__attribute__((noinline)) uint32_t FirstCallSite() {
+    return ReturnAddress() + 0 * static_cast<uint32_t>(GetTickCount());
+}
+__attribute__((noinline)) uint32_t SecondCallSite() {
+    return ReturnAddress() + 0 * static_cast<uint32_t>(GetTickCount());
+}
 
 bool HasFrame(const TFaultraStackList& list, uint32_t address) {
     for (size_t i = 0; i < list.count(); ++i)

@@ -66,7 +66,9 @@ TEST(ShownKinds, FollowTheStackWalkModes) {
     const struct {
         uint8_t flags;
         uint32_t kinds;
-    } cases[] = {{0, 16}, {1 << StackWalkModeA, 16 | 4}, {1 << StackWalkModeB, 16 | 8},
+    } cases[] = {{0, 16},
+                 {1 << StackWalkModeA, 16 | 4},
+                 {1 << StackWalkModeB, 16 | 8},
                  {(1 << StackWalkModeA) | (1 << StackWalkModeB) | (1 << ListSystemThreads), 16 | 4 | 8}};
     for (const auto& c : cases) {
         TFaultraModuleOptions options("");

@@ -14,7 +14,7 @@ namespace {
 uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 std::atomic<uint32_t> victimStackBase{0};
-std::atomic<bool> lockNow{false}, holding{false}, release{false};
+std::atomic<bool> lockNow{false}, holding{false}, release{false}, takerReady{false};
 
 // Holds the locks of the process heap and of the C runtime's heap while it
 // spins: any allocation on another thread waits until it lets go.
@@ -43,6 +43,8 @@ struct Taking {
 
 DWORD WINAPI TakeWhenAsked(LPVOID data) {
     auto* taking = static_cast<Taking*>(data);
+    // A thread's start allocates: this one has started before the heaps are locked.
+    takerReady = true;
     WaitForSingleObject(taking->start, INFINITE);
     taking->stacks->take();
     SetEvent(taking->done);
@@ -61,6 +63,7 @@ TEST(SuspendedStacks, TakingTheCopiesAllocatesNothing) {
     Taking taking{&stacks, CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     const HANDLE taker = CreateThread(nullptr, 0, TakeWhenAsked, &taking, 0, nullptr);
     ASSERT_NE(taker, nullptr);
+    while (!takerReady) Sleep(1);
 
     lockNow = true;
     while (!holding) Sleep(1);
