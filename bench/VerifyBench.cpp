@@ -38,10 +38,12 @@ int main(int argc, char** argv) {
     if (!setUp) return 2;
     uint16_t session = 0;
     TUInit(&session);
-    const auto comparison = bench::CompareMedians([&] { return ReadSequentially(setUp->family); }, [&] {
-        int32_t level = -1;
-        return TUVerifyTable(session, setUp->table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
-    });
+    const auto comparison = bench::CompareMedians(
+        [&] { return ReadSequentially(setUp->family); },
+        [&] {
+            int32_t level = -1;
+            return TUVerifyTable(session, setUp->table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
+        });
     TUExit(session);
     for (const std::string& file : setUp->family) engine::paradox::RemoveFile(file);
     if (!comparison) {
