@@ -6,8 +6,9 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h>  // after windows.h, which it needs
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
