@@ -144,8 +144,8 @@ void CheckSecondaryIndex(const std::string& xPath, const std::string& yPath, con
     }
     // A non-maintained index is brought up to date only when a query uses it:
     // its counts and link may lag behind the table without harm. The .X's own
-    // restructure byte is no link: the original software leaves it one ahead
-    // of the table's when the index was defined after the table's restructure.
+    // restructure byte is no link: the original software may leave it ahead
+    // of the table's in an index that is current by its link.
     const bool maintained = xHeader->fileType == kSecondaryXInc || xHeader->fileType == kGroupXInc;
     if (maintained && xHeader->secondaryLink != ExpectedIndexLink(table))
         findings.add(kLevelDerived, kSecondary, 0, 0, name + ": índice desatualizado (byte de ligação)");
