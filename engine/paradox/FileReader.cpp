@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "base/PathPieces.h"
@@ -17,7 +18,8 @@
 namespace engine::paradox {
 
 namespace {
-constexpr size_t kWindowSize = 256 * 1024;
+constexpr size_t kWindowSize = 256 * 1024;        // the least, and the most a view may ask for
+constexpr size_t kLargestWindow = 2 * 1024 * 1024;
 }
 
 FileReader::~FileReader() { close(); }
@@ -52,27 +54,15 @@ void FileReader::close() {
     windowLength_ = 0;
 }
 
-bool FileReader::fill(uint64_t offset) {
-    window_.resize(kWindowSize);
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(offset);
-    DWORD got = 0;
-    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN) ||
-        !ReadFile(static_cast<HANDLE>(handle_), window_.data(), DWORD(kWindowSize), &got, nullptr))
-        return false;
-    windowOffset_ = offset;
-    windowLength_ = got;
-    return true;
-}
-
 size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(offset);
-    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+    // The offset travels with the read: no separate seek per call.
     size_t done = 0;
     while (done < count) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(offset + done);
+        at.OffsetHigh = DWORD((offset + done) >> 32);
         DWORD got = 0;
-        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr) || got == 0) break;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, &at) || got == 0) break;
         done += got;
     }
     return done;
@@ -114,19 +104,15 @@ void FileReader::close() {
     windowLength_ = 0;
 }
 
-bool FileReader::fill(uint64_t offset) {
-    window_.resize(kWindowSize);
-    FILE* f = static_cast<FILE*>(handle_);
-    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
-    windowOffset_ = offset;
-    windowLength_ = std::fread(window_.data(), 1, kWindowSize, f);
-    return true;
-}
-
 size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
-    FILE* f = static_cast<FILE*>(handle_);
-    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return 0;
-    return std::fread(out, 1, count, f);
+    const int fd = fileno(static_cast<FILE*>(handle_));
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, out + done, count - done, off_t(offset + done));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {
@@ -143,6 +129,16 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 }
 
 #endif
+
+bool FileReader::fill(uint64_t offset) {
+    // Reading on from the window doubles it: a walk through the file costs
+    // few calls, and a read elsewhere starts small again.
+    const bool onward = windowLength_ > 0 && offset > windowOffset_ && offset <= windowOffset_ + windowLength_;
+    window_.resize(onward ? std::min(window_.size() * 2, kLargestWindow) : kWindowSize);
+    windowOffset_ = offset;
+    windowLength_ = readDirect(offset, window_.data(), window_.size());
+    return windowLength_ > 0;
+}
 
 size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
     if (!handle_ || offset >= size_) return 0;

@@ -10,8 +10,9 @@ enum class OpenResult { Ok, NotFound, InUse, Failed };
 
 // Read-only access to one file of a table family. The file is opened so that
 // no other process may write while we read (Windows refuses the open when a
-// writer already holds it), and reads go through a read-ahead window so that
-// block-by-block walks cost about as much as a sequential read.
+// writer already holds it), and reads go through a read-ahead window, which
+// grows while the reads go on through the file, so that block-by-block walks
+// cost no more than a sequential read.
 class FileReader {
 public:
     FileReader() = default;
