@@ -7,6 +7,9 @@
 #include "app/BatchReport.h"
 #include "app/MainForm.h"
 #include "app/ServerConnectionSetup.h"
+#include "app/SiblingProtocol.h"
+#include "engine/Engine.h"
+#include "engine/EngineError.h"
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
 #include "rtl/forms/MessageBox.h"
@@ -33,17 +36,23 @@ bool FileCanBeReplaced(const std::string& path) {
 
 }  // namespace
 
-// The selection stays with the run: between tables the window handles input,
-// and a change of alias or table there would pull the list from under it.
-class TMainForm::SelectionLock {
+// While a run is under way. The selection stays with the run: between tables
+// the window handles input, and a change of alias or table there would pull
+// the list from under it. A close waits for the run to stop before the
+// synchroniser, which opens the same tables, is started again.
+class TMainForm::RunInProgress {
 public:
-    explicit SelectionLock(TMainForm& form) : form_(form) {
+    explicit RunInProgress(TMainForm& form) : form_(form) {
         form_.batchRunning_ = true;
         setSelectionEnabled(false);
     }
-    ~SelectionLock() {
+    ~RunInProgress() {
         form_.batchRunning_ = false;
         setSelectionEnabled(true);
+        if (form_.closedDuringRun_) {
+            form_.closedDuringRun_ = false;
+            if (SiblingWasRunning) RestartSibling();
+        }
     }
 
 private:
@@ -68,8 +77,9 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
         return;
     }
     lastRun_ = BatchRun::Interrupted;
+    tablesChecked_ = 0;
     ReportLines.emplace();
-    SelectionLock lock(*this);
+    RunInProgress running(*this);
 
     setMemoHeight(182);
     pnl1->setVisible(true);
@@ -83,7 +93,11 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
     for (int i = 0; i < 3; ++i)
         if (switches[i]) CheckAliasTables(kBatchAliases[i]);
 
-    if (AllTablesOk) Memo1->addLine("=> Nenhum erro foi encontrado!");
+    // A run that could look at no table has found nothing to vouch for.
+    if (tablesChecked_ == 0)
+        Memo1->addLine("=> Nenhuma tabela foi verificada!");
+    else if (AllTablesOk)
+        Memo1->addLine("=> Nenhum erro foi encontrado!");
     Memo1->addLine(kRule);
     Memo1->addLine("                   Procedimento concluído!");
     setMemoHeight(Panel1->bounds().height);
@@ -101,8 +115,18 @@ void TMainForm::RunTableCheck(bool orventa, bool orvdados, bool orvinter) {
 
 void TMainForm::CheckAliasTables(const std::string& alias) {
     ConfigureServerConnection("");
-    if (!SelectBatchAlias(alias)) {
-        Memo1->addLine("=>Alias " + alias + " não encontrado!");
+    try {
+        if (!SelectBatchAlias(alias)) {
+            Memo1->addLine("=>Alias " + alias + " não encontrado!");
+            return;
+        }
+    } catch (const engine::EEngineError& error) {
+        // An unmapped network drive, say: the other aliases are still checked.
+        if (error.status() != engine::kAliasFolderUnreadable) throw;
+        AllTablesOk = false;
+        engine::DatabaseDesc desc{};
+        engine::DescribeAlias(alias.c_str(), &desc);
+        Memo1->addLine("=>Alias " + alias + " (" + desc.physicalDir + "): " + error.engineText());
         return;
     }
     const int tables = TableCombo->count();
@@ -122,6 +146,7 @@ void TMainForm::CheckAliasTables(const std::string& alias) {
             AllTablesOk = false;
             Memo1->addLine(table + ": Erro ao tentar mendorar a tabela. Verifique por favor!");
         }
+        ++tablesChecked_;
         ReportLines->addRow(alias, table, ok);
         Gauge1->setProgress(Gauge1->progress() + 1);
         lbl1->setText("Tabela " + table + "...");

@@ -161,6 +161,11 @@ void TMainForm::runUnattended() {
 }
 
 void TMainForm::FormClose(rtl::CloseAction&) {
+    // The run stops after the table in hand; the restart waits for it.
+    if (batchRunning_) {
+        closedDuringRun_ = true;
+        return;
+    }
     if (SiblingWasRunning) RestartSibling();
 }
 

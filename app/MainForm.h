@@ -93,6 +93,8 @@ public:
     // How the last batch run ended.
     enum class BatchRun { NotRun, Cancelled, Interrupted, ReportNotSaved, Completed };
     BatchRun lastRun() const { return lastRun_; }
+    // Tables the last batch run went through, whatever their outcome.
+    int tablesChecked() const { return tablesChecked_; }
     // The activation's work (sibling check, then the batch run once) for a
     // run that nobody watches, in case the window never becomes active.
     void runUnattended();
@@ -119,12 +121,18 @@ private:
     // runs while the wait cursor and the progress callback are still in
     // place. False when the verification itself failed.
     bool verifyTable(const std::function<bool()>& afterwards);
+    // False, with the reason shown (in a box, or in the log during the batch
+    // run), when the path in TableLocEdit is longer than the library takes.
+    bool tablePathFits();
     void setMemoHeight(int height);
-    class SelectionLock;
+    class RunInProgress;
 
     BatchRun lastRun_ = BatchRun::NotRun;
+    int tablesChecked_ = 0;
     bool batchStarted_ = false;
     bool batchRunning_ = false;
+    // The window was closed while the run was under way.
+    bool closedDuringRun_ = false;
 
     // A failing marker is reported once; activations that find it still
     // failing (every close of that report reactivates the window) stay quiet.

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/RebuildRequest.h"
 #include "app/VerificationLevelText.h"
+#include "base/PathPieces.h"
 #include "engine/EngineStatus.h"
 #include "engine/TableUtility.h"
 #include "rtl/Application.h"
@@ -24,13 +25,28 @@ uint16_t Verify(TBDEUtil& util, const std::string& path, int32_t& level) {
     return TUVerifyTable(util.Handle, path.c_str(), kDriverType, kVerifyErrorTable, nullptr, 0, &level);
 }
 
+constexpr const char* kPathTooLong =
+    "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser verificada nem reconstruída.";
+
 void ShowError(const std::string& text) { rtl::ShowMessageBox(text, rtl::App().title(), MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
+bool TMainForm::tablePathFits() {
+    const std::string path = TableLocEdit->text();
+    if (RebuildRequest::PathFits(path)) return true;
+    if (batchRunning_) {
+        Memo1->addLine(base::FileNameOf(path) + ": " + kPathTooLong);
+    } else {
+        ShowError(kPathTooLong);
+    }
+    return false;
+}
+
 bool TMainForm::verifyTable(const std::function<bool()>& afterwards) {
     rtl::WaitCursor wait;
     ResetStatus();
+    if (!tablePathFits()) return false;
     const std::string path = TableLocEdit->text();
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
@@ -49,12 +65,8 @@ void TMainForm::RebuildBtnClick() { rebuildTable(); }
 bool TMainForm::rebuildTable() {
     rtl::WaitCursor wait;
     ResetStatus();
+    if (!tablePathFits()) return false;
     const std::string path = TableLocEdit->text();
-    // A longer path does not fit the description the library reads.
-    if (!RebuildRequest::PathFits(path)) {
-        ShowError("O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser reconstruída.");
-        return false;
-    }
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
     int32_t level = 0;

@@ -78,15 +78,17 @@ void TMainForm::ShowTableInfo() {
 
 void TMainForm::AliasComboChange() {
     TableCombo->clear();
+    // Cleared first: an alias whose tables cannot be listed leaves no table
+    // of the previous alias chosen.
+    ResetStatus();
+    ResetTableInfo();
+    ClearTableSelection();
     const std::string alias = AliasCombo->item(AliasCombo->itemIndex());
     engine::ListHandle list = 0;
     engine::CheckStatus(engine::OpenTableList(alias.c_str(), "*.*", true, &list));
     char name[261] = {};
     while (engine::NextTable(list, name) == 0) TableCombo->add(name);
     engine::CheckStatus(engine::CloseList(list));
-    ResetStatus();
-    ResetTableInfo();
-    ClearTableSelection();
 }
 
 void TMainForm::TableComboChange() { SelectTableFromLists(); }

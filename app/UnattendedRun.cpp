@@ -28,6 +28,7 @@ int RunUnattended() {
     // Closed as the user would, so that the synchroniser is restarted.
     MainForm->close();
     if (MainForm->lastRun() != TMainForm::BatchRun::Completed) return 2;
+    if (MainForm->tablesChecked() == 0) return 3;
     return AllTablesOk ? 0 : 1;
 }
 

@@ -14,7 +14,8 @@ void SendBoxesToStandardError();
 
 // Runs the batch without waiting for anybody and closes the window at the
 // end. The result is the process's exit status: 0 every table Ok, 1 some
-// table Not Ok, 2 the run did not complete (no report written).
+// table Not Ok or an alias folder unreadable, 2 the run did not complete (no
+// report written), 3 no table could be checked at all.
 int RunUnattended();
 
 }  // namespace app

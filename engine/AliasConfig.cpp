@@ -37,6 +37,18 @@ std::string ExecutableFolder() {
 #endif
 }
 
+// A whole number from 1 up to `limit`, in decimal.
+std::optional<uint64_t> PositiveNumber(const std::string& text, uint64_t limit) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    if (value == 0 || value > limit) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::optional<AliasConfig> ParseAliasConfig(const std::string& text) {
@@ -68,8 +80,17 @@ std::optional<AliasConfig> ParseAliasConfig(const std::string& text) {
         if (eq == std::string::npos || section == None) return std::nullopt;
         const std::string key = Trim(line.substr(0, eq));
         const std::string value = Trim(line.substr(eq + 1));
-        if (section == InEngine && engine::paradox::SameName(key, "PrivateDir")) config.privateDir = value;
-        else if (section == InAlias && engine::paradox::SameName(key, "Path") && value.size() <= 260) config.aliases.back().path = value;
+        if (section == InEngine && engine::paradox::SameName(key, "PrivateDir")) {
+            config.privateDir = value;
+        } else if (section == InEngine && engine::paradox::SameName(key, "BackupsPerTable")) {
+            const auto count = PositiveNumber(value, 100000);
+            if (!count) return std::nullopt;
+            config.backups.perTable = unsigned(*count);
+        } else if (section == InEngine && engine::paradox::SameName(key, "BackupsMaxMB")) {
+            const auto megabytes = PositiveNumber(value, uint64_t(1) << 30);
+            if (!megabytes) return std::nullopt;
+            config.backups.maxMegabytes = *megabytes;
+        } else if (section == InAlias && engine::paradox::SameName(key, "Path") && value.size() <= 260) config.aliases.back().path = value;
         else if (section == InAlias && engine::paradox::SameName(key, "Type") && !value.empty() && value.size() <= 31)
             config.aliases.back().driverType = value;
         else

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,14 +14,23 @@ struct Alias {
     std::string driverType;
 };
 
+// Which rebuild backups are kept once a rebuild has succeeded: the newest
+// `perTable` of each table name, and no more than `maxMegabytes` in all
+// (oldest removed first); the backup just made always stays.
+struct BackupRetention {
+    unsigned perTable = 3;
+    uint64_t maxMegabytes = 2048;
+};
+
 struct AliasConfig {
     std::vector<Alias> aliases;  // in file order
     std::string privateDir;      // where the engine writes its own tables; empty: default
+    BackupRetention backups;
 };
 
 // Parses the configuration text:
 //   [Alias NAME]  Path=...  Type=STANDARD|<SQL driver>
-//   [Engine]      PrivateDir=...
+//   [Engine]      PrivateDir=...  BackupsPerTable=N  BackupsMaxMB=N  (N from 1)
 // Lines starting with ';' or '#' are comments; names compare without case.
 // Empty result on a malformed line, so that a typo is never half-applied.
 std::optional<AliasConfig> ParseAliasConfig(const std::string& text);

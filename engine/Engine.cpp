@@ -1,11 +1,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 #include "base/AsciiCase.h"
@@ -14,6 +12,7 @@
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FileReader.h"
 #include "engine/paradox/FileWriter.h"
+#include "engine/paradox/FolderContents.h"
 
 namespace engine {
 
@@ -91,14 +90,21 @@ ListHandle AddList(List list) {
 
 uint16_t StartSession(const char* sessionName) {
     if (!sessionName || !*sessionName) return kInvalidParameter;
-    std::ifstream in(AliasConfigPath(), std::ios::binary);
     AliasConfig config;
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = ParseAliasConfig(text.str());
+    // No file means no aliases; a file that is there but cannot be read is
+    // an error, not the same as no file.
+    engine::paradox::FileReader file;
+    switch (file.open(AliasConfigPath())) {
+    case engine::paradox::OpenResult::NotFound: break;
+    case engine::paradox::OpenResult::InUse:
+    case engine::paradox::OpenResult::Failed: return kConfigUnreadable;
+    case engine::paradox::OpenResult::Ok: {
+        std::string text(size_t(file.size()), '\0');
+        if (file.readAt(0, text.data(), text.size()) != text.size()) return kConfigUnreadable;
+        auto parsed = ParseAliasConfig(text);
         if (!parsed) return kConfigUnreadable;
         config = std::move(*parsed);
+    }
     }
     State& state = Engine();
     state.config = std::move(config);
@@ -145,8 +151,11 @@ uint16_t OpenTableList(const char* aliasName, const char* pattern, bool withExte
     const Alias* alias = FindAlias(aliasName);
     if (!alias) return kAliasNotFound;
     if (alias->driverType != "STANDARD") return kAliasNotDesktop;
+    // An unmapped network drive must not pass for a folder without tables.
+    const auto names = alias->path.empty() ? std::nullopt : engine::paradox::ReadFolder(alias->path);
+    if (!names) return kAliasFolderUnreadable;
     List tables;
-    for (const std::string& name : engine::paradox::ListFolder(alias->path)) {
+    for (const std::string& name : *names) {
         if (!IsTableFile(name) || !Matches(pattern, name.c_str())) continue;
         tables.tables.push_back(withExtensions ? name : name.substr(0, name.size() - 3));
     }
@@ -194,5 +203,7 @@ std::string PrivateDir() {
     engine::paradox::MakeFolder(dir);
     return dir;
 }
+
+BackupRetention RebuildBackupRetention() { return Engine().config.backups; }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/AliasConfig.h"
 #include "engine/EngineStatus.h"
 
 #ifdef _WIN32
@@ -35,6 +36,8 @@ using ListHandle = uint32_t;
 
 // Reads the alias configuration and makes the engine ready; any name works,
 // the application uses "Session1". Reading it again replaces the aliases.
+// No file means no aliases; a file that cannot be read or parsed gives
+// kConfigUnreadable.
 uint16_t StartSession(const char* sessionName);
 uint16_t EndSession();
 
@@ -44,7 +47,8 @@ uint16_t DescribeAlias(const char* alias, DatabaseDesc* desc);
 
 // Tables (.DB files) of a desktop alias matching a pattern such as "*.*", with
 // or without their extension, sorted by name. A desktop folder holds no
-// system tables, so none are ever listed.
+// system tables, so none are ever listed. A folder that is missing or cannot
+// be read gives kAliasFolderUnreadable, never an empty list.
 uint16_t OpenTableList(const char* alias, const char* pattern, bool withExtensions, ListHandle* list);
 uint16_t NextTable(ListHandle list, char name[261]);
 uint16_t CloseList(ListHandle list);
@@ -60,5 +64,8 @@ void ReportProgress(uint8_t phase, unsigned percent);
 
 // The folder in which the engine writes its own tables (created on demand).
 std::string PrivateDir();
+
+// Which rebuild backups stay once a rebuild has succeeded.
+BackupRetention RebuildBackupRetention();
 
 }  // namespace engine

@@ -14,6 +14,7 @@ const char* StatusText(uint16_t status) {
     case kAliasNotFound: return "Alias não encontrado.";
     case kAliasNotDesktop: return "O alias não é de tabelas locais.";
     case kConfigUnreadable: return "Arquivo de configuração de aliases ilegível.";
+    case kAliasFolderUnreadable: return "A pasta do alias não existe ou não pode ser lida.";
     case kTableNotFound: return "Tabela não encontrada.";
     case kTableInUse: return "Tabela em uso por outro programa.";
     case kReadError: return "Erro de leitura da tabela.";

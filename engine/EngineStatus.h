@@ -13,6 +13,7 @@ enum Status : uint16_t {
     kAliasNotFound = 0x0201,
     kAliasNotDesktop = 0x0202,
     kConfigUnreadable = 0x0203,
+    kAliasFolderUnreadable = 0x0204,
     kTableNotFound = 0x0301,
     kTableInUse = 0x0302,
     kReadError = 0x0303,

@@ -9,6 +9,7 @@
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/FolderContents.h"
 #include "engine/localsql/RecordFilter.h"
 #include "engine/localsql/Statement.h"
 

@@ -7,12 +7,11 @@
 #include "base/PathPieces.h"
 #include "engine/Engine.h"
 #include "engine/EngineStatus.h"
+#include "engine/RebuildBackups.h"
 #include "engine/RebuildDescription.h"
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/ErrorTable.h"
 #include "engine/paradox/Family.h"
-#include "engine/paradox/FileReader.h"
-#include "engine/paradox/FileWriter.h"
 #include "engine/paradox/Rebuild.h"
 #include "engine/paradox/TableFacts.h"
 #include "engine/paradox/Verifier.h"
@@ -56,18 +55,6 @@ uint16_t ReadFacts(const char* tablePath, engine::paradox::TableFacts& facts) {
 
 bool IsParadoxDriver(const char* driverType) {
     return !driverType || !*driverType || engine::paradox::SameName(driverType, "PARADOX");
-}
-
-// A folder no earlier rebuild used, so that a batch over many tables (and
-// tables of the same name in several aliases) never overwrites a backup.
-std::string FreshRebuildFolder(const std::string& tablePath) {
-    const std::string parent = base::JoinPath(engine::PrivateDir(), "Reconstrucoes");
-    engine::paradox::MakeFolder(parent);
-    for (unsigned n = 1; n < 100000; ++n) {
-        const std::string folder = base::JoinPath(parent, base::BaseNameOf(tablePath) + "-" + std::to_string(n));
-        if (engine::paradox::ListFolder(folder).empty() && engine::paradox::MakeFolder(folder)) return folder;
-    }
-    return {};
 }
 
 }  // namespace
@@ -150,7 +137,7 @@ uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driv
     std::string folder;
     auto place = [&](const char* name) {
         if (IsFullPath(name)) return std::string(name);
-        if (folder.empty()) folder = FreshRebuildFolder(tablePath);
+        if (folder.empty()) folder = engine::FreshRebuildFolder(tablePath);
         return base::JoinPath(folder, name);
     };
     // The description's error table is the rebuild's log.
@@ -166,7 +153,9 @@ uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driv
         engine::ReportProgress(engine::kRebuildPhase, percent);
     }, counts);
     switch (outcome) {
-    case engine::paradox::RebuildOutcome::Done: return engine::kOk;
+    case engine::paradox::RebuildOutcome::Done:
+        if (!folder.empty()) engine::PruneRebuildFolders(folder, engine::RebuildBackupRetention());
+        return engine::kOk;
     case engine::paradox::RebuildOutcome::NotFound: return engine::kTableNotFound;
     case engine::paradox::RebuildOutcome::InUse: return engine::kTableInUse;
     case engine::paradox::RebuildOutcome::ReadError: return engine::kReadError;

@@ -30,7 +30,8 @@ uint16_t TUFillCRTblDesc(uint16_t handle, void* description, const char* tablePa
 
 // Rebuilds the table (paradox/Rebuild.h). Names that are not full paths are
 // placed in a folder of their own for this rebuild, inside the engine's
-// private folder: Reconstrucoes\<table>-<n>, n counting up from 1.
+// private folder (RebuildBackups.h); once the rebuild has succeeded, the
+// backups the retention rule no longer keeps are removed.
 uint16_t TURebuildTable(uint16_t handle, const char* tablePath, const char* driverType, const char* backupName,
                         const char* keyViolationName, const char* problemName, void* description);
 

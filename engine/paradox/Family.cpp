@@ -5,7 +5,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/PathPieces.h"
-#include "engine/paradox/FileReader.h"
+#include "engine/paradox/FolderContents.h"
 
 namespace engine::paradox {
 

@@ -8,12 +8,9 @@
 #else
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-#include "base/PathPieces.h"
 
 namespace engine::paradox {
 
@@ -68,18 +65,6 @@ size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
     return done;
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(base::JoinPath(folder, "*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
-
 #else
 
 OpenResult FileReader::open(const std::string& path) {
@@ -113,19 +98,6 @@ size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
         done += size_t(got);
     }
     return done;
-}
-
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir)) {
-        struct stat st;
-        if (stat(base::JoinPath(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(entry->d_name);
-    }
-    closedir(dir);
-    return names;
 }
 
 #endif

@@ -42,7 +42,4 @@ private:
     size_t windowLength_ = 0;
 };
 
-// Names (not paths) of the plain files in a folder; empty when it cannot be read.
-std::vector<std::string> ListFolder(const std::string& folder);
-
 }  // namespace engine::paradox

@@ -17,6 +17,11 @@ Bounds CentredOnDesktop(int clientWidth, int clientHeight) {
             width, height};
 }
 
+bool IsWindowOfThisProgram(HWND window) {
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
+}
+
 }  // namespace
 
 Form::Form(std::string name, const WindowClass& windowClass, const FormStyle& style)
@@ -54,10 +59,15 @@ void Form::beforeDestruction() {
 LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && onActivate) {
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                // Only a window of this program taking over makes the return
+                // here an activation; another program's does not.
+                if (IsWindowOfThisProgram(reinterpret_cast<HWND>(lParam))) activeInProgram_ = false;
+            } else if (!activeInProgram_) {
+                activeInProgram_ = true;
                 // Let the window take the focus before the handler runs.
                 const LRESULT result = callDefault(message, wParam, lParam);
-                onActivate();
+                if (onActivate) onActivate();
                 return result;
             }
             break;

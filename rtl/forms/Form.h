@@ -22,7 +22,10 @@ public:
     Form(std::string name, const WindowClass& windowClass, const FormStyle& style);
 
     std::function<void()> onCreate;
-    // Each time the window becomes active, the first time when first shown.
+    // Each time the window becomes the program's active window: the first
+    // time when first shown, then on coming back from another window of the
+    // program (a message box, a dialog). Coming back from another program is
+    // not an activation of the form.
     std::function<void()> onActivate;
     std::function<void(CloseAction&)> onClose;
     std::function<void()> onDestroy;
@@ -38,6 +41,11 @@ public:
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The window is the one the program had active last, even while another
+    // program is in front.
+    bool activeInProgram_ = false;
 };
 
 }  // namespace rtl

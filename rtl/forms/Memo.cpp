@@ -6,6 +6,10 @@ Memo::Memo(Control* parent, std::string name, const Bounds& bounds)
     : Control(parent, std::move(name), {"TMemo", "EDIT"},
               WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, bounds) {
     setColor(clWindow);
+    // The default limit (about 30,000 characters under Wine, 32,767 on
+    // Windows) would drop the last lines of a long log; 0 asks for the
+    // largest the system allows.
+    SendMessageA(handle(), EM_SETLIMITTEXT, 0, 0);
 }
 
 void Memo::clear() { setText({}); }

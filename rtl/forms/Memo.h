@@ -3,7 +3,7 @@
 
 namespace rtl {
 
-// A multi-line text box without a border.
+// A multi-line text box without a border, holding as much text as the system allows.
 class Memo : public Control {
 public:
     Memo(Control* parent, std::string name, const Bounds& bounds);

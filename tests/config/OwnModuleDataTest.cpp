@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "crash/config/LineTable.h"
 #include "crash/config/ModuleData.h"
@@ -89,7 +91,16 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
     EXPECT_EQ(options.Filters().Count(), 0);
     EXPECT_EQ(options.TextsLanguage(), "");
     EXPECT_EQ(options.RawText(3), "Ocorreu um erro");
-    EXPECT_EQ(options.RawText(156), "O Mendora parece estar bloqueado.");
+    EXPECT_EQ(options.RawText(156), "O Mendora parece estar travado.");
+    // Brazilian Portuguese, as every other text of the program: none of the
+    // European forms the texts once had.
+    for (int i = 0; i < 158; ++i) {
+        std::string text = options.RawText(i);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* european : {"ecrã", "utilizador", "registo", "controlo", "libertad", "operativo", "contacte",
+                                     "incómodo", "estava a ", "a procurar", "a enviar", "a ligar", "desligad"})
+            EXPECT_EQ(text.find(european), std::string::npos) << "text " << i << ": " << text;
+    }
 
     ASSERT_TRUE(HandleException);
     ASSERT_TRUE(target.LineTable);

@@ -46,9 +46,18 @@ TEST(AliasConfig, ParsesAliasesInOrderAndRefusesMalformedText) {
     EXPECT_EQ(config->aliases[1].driverType, "INTRBASE");
     EXPECT_EQ(config->aliases[2].path, "D:\\I");
     EXPECT_EQ(config->privateDir, "C:\\TEMP\\M");
+    EXPECT_EQ(config->backups.perTable, 3u);
+    EXPECT_EQ(config->backups.maxMegabytes, 2048u);
 
-    for (const char* bad : {"Path=C:\\\n", "[Alias A]\nPath\n", "[Alias A]\nColour=red\n", "[Alias A]\n[alias a]\n",
-                            "[Other]\n", "[Alias A\n", "[Alias ]\n"})
+    const auto backups = engine::ParseAliasConfig("[Engine]\nbackupsPerTable = 10\nBackupsMaxMB=500\n");
+    ASSERT_TRUE(backups);
+    EXPECT_EQ(backups->backups.perTable, 10u);
+    EXPECT_EQ(backups->backups.maxMegabytes, 500u);
+
+    for (const char* bad :
+         {"Path=C:\\\n", "[Alias A]\nPath\n", "[Alias A]\nColour=red\n", "[Alias A]\n[alias a]\n", "[Other]\n",
+          "[Alias A\n", "[Alias ]\n", "[Engine]\nBackupsPerTable=0\n", "[Engine]\nBackupsPerTable=três\n",
+          "[Engine]\nBackupsMaxMB=-1\n", "[Engine]\nBackupsMaxMB=\n", "[Alias A]\nBackupsPerTable=2\n"})
         EXPECT_FALSE(engine::ParseAliasConfig(bad)) << bad;
 }
 
@@ -97,6 +106,24 @@ TEST_F(EngineSession, ListsTheTablesOfADesktopAliasOnly) {
     EXPECT_EQ(engine::OpenTableList("NADA", "*.*", true, &list), engine::kAliasNotFound);
 }
 
+TEST_F(EngineSession, AFolderThatCannotBeReadIsAnErrorAndAnEmptyOneIsNot) {
+    ScratchFolder empty;
+    folder_.write("NOTAFOLDER", "x");
+    start("[Alias VAZIO]\nPath=" + empty.path() + "\n[Alias SUMIDO]\nPath=" + folder_.file("SUMIDO") +
+          "\n[Alias ARQUIVO]\nPath=" + folder_.file("NOTAFOLDER") + "\n[Alias SEMPASTA]\nType=STANDARD\n");
+    engine::ListHandle list = 0;
+    ASSERT_EQ(engine::OpenTableList("VAZIO", "*.*", true, &list), engine::kOk);
+    char name[261];
+    EXPECT_EQ(engine::NextTable(list, name), engine::kEndOfList);
+    engine::CloseList(list);
+    for (const char* alias : {"SUMIDO", "ARQUIVO", "SEMPASTA"}) {
+        SCOPED_TRACE(alias);
+        EXPECT_EQ(engine::OpenTableList(alias, "*.*", true, &list), engine::kAliasFolderUnreadable);
+    }
+    EXPECT_STREQ(engine::StatusText(engine::kAliasFolderUnreadable),
+                 "A pasta do alias não existe ou não pode ser lida.");
+}
+
 TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
     engine::ListHandle list;
     engine::DatabaseDesc desc;
@@ -112,9 +139,20 @@ TEST(EngineWithoutSession, RefusesEveryCallAndRaisesTheEngineError) {
     EXPECT_NO_THROW(engine::CheckStatus(engine::kOk));
 }
 
-TEST_F(EngineSession, AnUnreadableConfigurationStopsTheSession) {
+TEST_F(EngineSession, AnUnreadableConfigurationStopsTheSessionAndAMissingOneGivesNoAliases) {
     testsupport::UseAliasFile(folder_, "[x");
     EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
+    // A folder where the file should be: there, but not readable as a file.
+    testsupport::SetVariable("MENDORA_ALIASES", folder_.path());
+    EXPECT_EQ(engine::StartSession("Session1"), engine::kConfigUnreadable);
+
+    testsupport::SetVariable("MENDORA_ALIASES", folder_.file("missing.ini"));
+    ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
+    engine::ListHandle list = 0;
+    ASSERT_EQ(engine::OpenAliasList(&list), engine::kOk);
+    engine::DatabaseDesc desc;
+    EXPECT_EQ(engine::NextAlias(list, &desc), engine::kEndOfList);
+    engine::CloseList(list);
 }
 
 struct ProgressCall {

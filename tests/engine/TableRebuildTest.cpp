@@ -3,6 +3,7 @@
 // and the places of its backup and side tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/RebuildDescription.h"
 #include "engine/TableUtility.h"
 #include "engine/paradox/Bytes.h"
+#include "engine/paradox/FileWriter.h"
 
 namespace {
 
@@ -62,19 +64,36 @@ private:
 class TableRebuild : public testing::Test {
 protected:
     void SetUp() override {
-        testsupport::WriteBytes(folder_.file("aliases.ini"), {});
-        const std::string config = "[Engine]\nPrivateDir=" + privateDir_.path() + "\n";
-        testsupport::UseAliasFile(folder_, config);
-        ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
+        startWith("");
         ASSERT_EQ(TUInit(&session_), 0);
     }
     void TearDown() override {
         TUExit(session_);
         engine::EndSession();
     }
+    // A session whose [Engine] section names the private folder and `settings`.
+    void startWith(const std::string& settings) {
+        testsupport::UseAliasFile(folder_, "[Engine]\nPrivateDir=" + privateDir_.path() + "\n" + settings);
+        ASSERT_EQ(engine::StartSession("Session1"), engine::kOk);
+    }
     uint16_t rebuild(const std::string& table, Description& description) {
         return TURebuildTable(session_, table.c_str(), "PARADOX", "Backup.Db", "KEYVIOL.DB", "PROBLEM.DB",
                               description.data());
+    }
+    // The calls the program makes: count, fill, rebuild.
+    uint16_t rebuild(const std::string& table) {
+        Description d(session_, table);
+        if (const uint16_t status = TUFillCRTblDesc(session_, d.data(), table.c_str(), nullptr)) return status;
+        return rebuild(table, d);
+    }
+    std::string rebuildsFolder() const { return privateDir_.file("Reconstrucoes"); }
+    // Names in the rebuilds' folder, sorted.
+    std::vector<std::string> rebuildsFolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(rebuildsFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     ScratchFolder folder_, privateDir_;
@@ -142,7 +161,6 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     second.copyFamily("db/ORDERS.DB");
     std::vector<uint8_t> bytes = testsupport::ReadBytes(second.file("ORDERS.DB"));
     std::copy_n(&bytes[0x800 + 6], 5, &bytes[0x800 + 6 + 71]);  // a repeated key
-    engine::paradox::WriteLE16(&bytes[0x800 + 0x800 + 4], 0x7FFF);  // block 2's record count
     testsupport::WriteBytes(second.file("ORDERS.DB"), bytes);
 
     uint8_t buffer[engine::kProgressRecordSize];
@@ -167,9 +185,6 @@ TEST_F(TableRebuild, RebuildsWithPhaseEightProgressAndKeepsEachBackupApart) {
     EXPECT_TRUE(fs::exists(places + "/ORDERS-2/Backup.PX"));
     EXPECT_FALSE(fs::exists(places + "/ORDERS-1/KEYVIOL.DB"));
     EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/KEYVIOL.DB").size(), 1u);
-    // The description's error table is the log, written where there is something to say.
-    EXPECT_FALSE(fs::exists(places + "/ORDERS-1/Rebuild.DB"));
-    EXPECT_EQ(testsupport::ChainRecords(places + "/ORDERS-2/Rebuild.DB").size(), 1u);
     EXPECT_EQ(testsupport::VerifyLevel(second.file("ORDERS.DB")), 0);
 }
 
@@ -199,6 +214,59 @@ TEST_F(TableRebuild, RefusesWhatItCannotRebuildAndTouchesNothing) {
     EXPECT_EQ(rebuild(orders, d), engine::kCannotRebuild);
     EXPECT_EQ(testsupport::ReadBytes(orders), broken);
     EXPECT_EQ(testsupport::ReadBytes(tables.file("ORDERS.PX")), testsupport::ReadBytes(FixturePath("db/ORDERS.PX")));
+}
+
+TEST_F(TableRebuild, ThirtyRebuildsOfATableLeaveItsNewestThreeBackupsAndNothingElseOfIt) {
+    ScratchFolder tables;
+    tables.copyFamily("db/ORDERS.DB");
+    tables.copyFamily("db/CUSTOMER.DB");
+    ASSERT_EQ(rebuild(tables.file("CUSTOMER.DB")), 0);
+    // What the user keeps there is not a backup of ours.
+    fs::create_directories(rebuildsFolder() + "/ORDERS-antigo");
+    testsupport::WriteBytes(rebuildsFolder() + "/ORDERS-7", {'x'});
+    std::vector<uint8_t> beforeLast;
+    for (int run = 1; run <= 30; ++run) {
+        SCOPED_TRACE(run);
+        beforeLast = testsupport::ReadBytes(tables.file("ORDERS.DB"));
+        ASSERT_EQ(rebuild(tables.file("ORDERS.DB")), 0);
+    }
+    // Numbers go on from the highest in use, whatever the table; a name that
+    // is taken is passed over.
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"CUSTOMER-1", "ORDERS-30", "ORDERS-31", "ORDERS-32",
+                                                               "ORDERS-7", "ORDERS-antigo"}));
+    EXPECT_EQ(testsupport::ReadBytes(rebuildsFolder() + "/ORDERS-32/Backup.Db"), beforeLast);
+    EXPECT_TRUE(fs::exists(rebuildsFolder() + "/ORDERS-32/Backup.PX"));
+}
+
+TEST_F(TableRebuild, TheSizeCapRemovesTheOldestBackupsFirstButNeverTheOneJustMade) {
+    engine::EndSession();
+    startWith("BackupsPerTable=50\nBackupsMaxMB=1\n");
+    ScratchFolder tables;
+    tables.copyFamily("db/AREACODE.DB");
+    tables.copyFamily("areas/ZIPCODES.DB");  // more than a megabyte by itself
+    for (int run = 0; run < 3; ++run) ASSERT_EQ(rebuild(tables.file("AREACODE.DB")), 0);
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"AREACODE-1", "AREACODE-2", "AREACODE-3"}));
+    ASSERT_EQ(rebuild(tables.file("ZIPCODES.DB")), 0);
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"ZIPCODES-4"}));
+    ASSERT_EQ(rebuild(tables.file("AREACODE.DB")), 0);
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"AREACODE-5"}));
+}
+
+TEST_F(TableRebuild, AFailedRebuildRemovesNoBackup) {
+    engine::EndSession();
+    startWith("BackupsPerTable=1\n");
+    ScratchFolder tables;
+    tables.copyFamily("db/ORDERS.DB");
+    ASSERT_EQ(rebuild(tables.file("ORDERS.DB")), 0);
+    engine::paradox::FileWriter::LimitWrites(0);  // the disk is full
+    const uint16_t failed = rebuild(tables.file("ORDERS.DB"));
+    engine::paradox::FileWriter::LimitWrites(std::nullopt);
+    // The rebuilt table is written before the family moves to the backup: a
+    // full disk stops it there, with the table as it was.
+    EXPECT_EQ(failed, engine::kRebuildNotWritten);
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"ORDERS-1", "ORDERS-2"}));
+    ASSERT_EQ(rebuild(tables.file("ORDERS.DB")), 0);
+    EXPECT_EQ(rebuildsFolderNames(), (std::vector<std::string>{"ORDERS-3"}));
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "BatchLog.h"
 #include "TestFolders.h"
-#include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/GuiDriver.h"
 
@@ -41,26 +41,17 @@ const std::string kLongName = "CADASTRO_DE_MUNICIPIOS_ATENDIDOS";  // 35 charact
 
 std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
 
-void WriteAliases(const std::string& text) {
-    std::ofstream(kAliases, std::ios::binary) << text << "[Engine]\r\nPrivateDir=" << kWork << "\\priv\r\n";
+void WriteAliases(const std::string& text, const std::string& engineSettings = {}) {
+    std::ofstream(kAliases, std::ios::binary) << text << "[Engine]\r\nPrivateDir=" << kWork << "\\priv\r\n"
+                                              << engineSettings;
 }
+
+// A file with a table's name that is no table: verified at level 4, never rebuilt.
+void WriteNoTable(const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(3000, 'x'); }
 
 std::string Alias(const std::string& name, const std::string& path) {
     return "[Alias " + name + "]\r\nPath=" + path + "\r\nType=STANDARD\r\n";
 }
-
-// A table whose header cannot be trusted (its record size is one off): it
-// verifies at level 3 and cannot be rebuilt.
-void CopyUndescribedTable(const std::string& folder) {
-    testsupport::CopyTableFamily("db", "ORDERS", folder);
-    const std::string path = folder + "\\ORDERS.DB";
-    std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
-    bytes[0] += 1;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void CopyHealthyTable(const std::string& folder) { testsupport::CopyTableFamily("db", "AREACODE", folder); }
 
 class BatchRun : public ::testing::Test {
 protected:
@@ -101,7 +92,7 @@ protected:
 TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     testsupport::CopyTableFamily("db", "AREACODE", kVenda);
     testsupport::CopyTableFamily("geog", "County", kVenda, kLongName);
-    CopyUndescribedTable(kVenda);
+    WriteNoTable(kVenda + "\\lixo.db");  // not a table: nothing to rebuild from
     testsupport::CopyTableFamily("db", "CUSTOMER", kVenda);
     // Another program writes to this one: it cannot even be verified.
     const HANDLE writer = CreateFileA((kVenda + "\\CUSTOMER.DB").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -117,7 +108,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     ASSERT_TRUE(ended) << text("Memo1");
 
     EXPECT_EQ(text("Memo1"), kLogHead + "CUSTOMER.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
-                                        "ORDERS.DB: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                        "lixo.db: Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
                                         "=>Nenhuma tabela encontrada!\r\n"
                                         "=>Alias ORVINTER não encontrado!\r\n" +
                                  kLogTail);
@@ -125,7 +116,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     const std::string venta = Padded("ORVENTA", 30);
     EXPECT_EQ(testsupport::ReadText(kReport),
               kReportHead + venta + Padded("AREACODE.DB", 30) + "Ok   \r\n" + venta + kLongName + ".DB" + "Ok   \r\n" +
-                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("ORDERS.DB", 30) + "Not Ok\r\n");
+                  venta + Padded("CUSTOMER.DB", 30) + "Not Ok\r\n" + venta + Padded("lixo.db", 30) + "Not Ok\r\n");
     // The 11-character name under ORVENTA gives a row of 65 characters.
     EXPECT_EQ((venta + Padded("AREACODE.DB", 30) + "Ok   ").size(), 65u);
 
@@ -138,7 +129,7 @@ TEST_F(BatchRun, EveryTableOfEveryAliasIsLoggedAndReported) {
     EXPECT_EQ(SendMessageA(control("TableCombo"), CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETRANGE, FALSE, 0), 0);
     EXPECT_EQ(SendMessageA(control("Gauge1"), PBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(text("lbl1"), "Tabela ORDERS.DB...");
+    EXPECT_EQ(text("lbl1"), "Tabela lixo.db...");
     // The selection is the user's again.
     EXPECT_TRUE(testsupport::Enabled(alias));
     EXPECT_TRUE(testsupport::Enabled(control("ByDirectBtn")));
@@ -189,6 +180,121 @@ TEST_F(BatchRun, AReportThatCannotBeDeletedCancelsTheRun) {
     EXPECT_TRUE(testsupport::Visible(control("pnl1")));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(testsupport::ReadText(kReport), "kept\r\n");
+}
+
+const std::string kMissing = kWork + "\\sumida";
+const std::string kFolderUnreadable = "A pasta do alias não existe ou não pode ser lida.";
+
+struct AliasOutcomeCase {
+    const char* name;
+    std::string aliases;  // the alias file's sections; empty: no alias file at all
+    std::string logBody;  // the log between its head and its closing lines
+};
+
+void PrintTo(const AliasOutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+class AliasOutcome : public BatchRun, public ::testing::WithParamInterface<AliasOutcomeCase> {};
+
+// A pass that could examine no table never says that no error was found.
+TEST_P(AliasOutcome, TheLogSaysWhatCouldNotBeChecked) {
+    const AliasOutcomeCase& c = GetParam();
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
+    if (!c.aliases.empty()) WriteAliases(c.aliases);
+    Start();
+    ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
+    EXPECT_EQ(text("Memo1"), kLogHead + c.logBody + kLogTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AliasOutcome,
+    ::testing::Values(
+        AliasOutcomeCase{"NoAliasFile", "",
+                         "=>Alias ORVENTA não encontrado!\r\n=>Alias ORVDADOS não encontrado!\r\n"
+                         "=>Alias ORVINTER não encontrado!\r\n=> Nenhuma tabela foi verificada!\r\n"},
+        AliasOutcomeCase{"FoldersThatCannotBeRead",
+                         Alias("ORVENTA", kMissing) + Alias("ORVDADOS", kAliases) + Alias("ORVINTER", kDados),
+                         "=>Alias ORVENTA (" + kMissing + "): " + kFolderUnreadable + "\r\n=>Alias ORVDADOS (" +
+                             kAliases + "): " + kFolderUnreadable +
+                             "\r\n=>Nenhuma tabela encontrada!\r\n=> Nenhuma tabela foi verificada!\r\n"},
+        AliasOutcomeCase{
+            "OneFolderMissingTheOthersChecked", Alias("ORVENTA", kVenda) + Alias("ORVDADOS", kMissing),
+            "=>Alias ORVDADOS (" + kMissing + "): " + kFolderUnreadable + "\r\n=>Alias ORVINTER não encontrado!\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchRun, APathTooLongIsLoggedWithItsReason) {
+    // A folder the engine can list, holding a table whose full path is over 260 characters.
+    const std::string folder = kWork + "\\" + std::string(120, 'p') + "\\" + std::string(100, 'q');
+    const std::string table = "CADASTRO_DE_PRODUTOS_E_SERVICOS.DB";
+    ASSERT_GT(folder.size() + 1 + table.size(), 260u);
+    ASSERT_TRUE(CreateDirectoryA(folder.substr(0, folder.rfind('\\')).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    // Written and removed by its long name: the ANSI calls stop at 260 characters.
+    struct LongNamedCopy {
+        std::wstring path;
+        ~LongNamedCopy() {
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        }
+    } copy{L"\\\\?\\" + std::wstring(folder.begin(), folder.end()) + L"\\" + std::wstring(table.begin(), table.end())};
+    const std::string source = testsupport::FixturePath("db/AREACODE.DB");
+    ASSERT_TRUE(CopyFileW(std::wstring(source.begin(), source.end()).c_str(), copy.path.c_str(), FALSE));
+    testsupport::CopyTableFamily("db", "AREACODE", kVenda);
+    WriteAliases(Alias("ORVENTA", folder) + Alias("ORVDADOS", kVenda));
+    Start();
+    ASSERT_TRUE(WaitForLogEnd()) << text("Memo1");
+    EXPECT_EQ(text("Memo1"), kLogHead + table +
+                                 ": O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser verificada "
+                                 "nem reconstruída.\r\n" +
+                                 table +
+                                 ": Erro ao tentar mendorar a tabela. Verifique por favor!\r\n"
+                                 "=>Alias ORVINTER não encontrado!\r\n" +
+                                 kLogTail);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000));
+    EXPECT_NE(testsupport::ReadText(kReport).find(Padded("ORVDADOS", 30) + Padded("AREACODE.DB", 30) + "Ok"),
+              std::string::npos);
+}
+
+// No line of a long log is lost, the last ones included.
+TEST_F(BatchRun, AThousandFailingTablesKeepEveryLogLine) {
+    std::string failures;
+    for (int i = 1; i <= 1000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "T%04d.DB", i);
+        WriteNoTable(kVenda + "\\" + name);
+        failures += std::string(name) + ": Erro ao tentar mendorar a tabela. Verifique por favor!\r\n";
+    }
+    WriteAliases(Alias("ORVENTA", kVenda));
+    Start();
+    // The report is written once the log is complete; the log is read then.
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return GetFileAttributesA(kReport.c_str()) != INVALID_FILE_ATTRIBUTES; }, 100000));
+    EXPECT_EQ(text("Memo1"), kLogHead + failures +
+                                 "=>Alias ORVDADOS não encontrado!\r\n"
+                                 "=>Alias ORVINTER não encontrado!\r\n" +
+                                 kLogTail);
+}
+
+// Every start rebuilds every table and backs it up first; the backups of
+// earlier starts go by the rule of the alias file.
+TEST_F(BatchRun, RepeatedRunsKeepNoMoreBackupsThanTheRuleAllows) {
+    testsupport::CopyTableFamily("db", "ORDERS", kVenda);
+    WriteAliases(Alias("ORVENTA", kVenda), "BackupsPerTable=2\r\n");
+    for (int run = 1; run <= 5; ++run) {
+        Program unattended(kExe, "/auto", kWork);
+        ASSERT_TRUE(unattended.waitForExit(60000)) << run;
+        ASSERT_EQ(unattended.exitCode(), 0u) << run;
+    }
+    std::vector<std::string> folders;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((kWork + "\\priv\\Reconstrucoes\\*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if (entry.cFileName[0] != '.') folders.push_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"ORDERS-4", "ORDERS-5"}));
 }
 
 // A run long enough to be watched while it goes on: the test reads the
@@ -256,10 +362,12 @@ TEST_F(LongBatchRun, ClosingTheWindowEndsTheProgramWithoutAReport) {
 
 struct UnattendedCase {
     const char* name;
-    void (*copyTable)(const std::string& folder);
+    const char* fixtureFolder;  // none: `table` is a file that is not a table
+    const char* table;
     bool reportLocked;
     DWORD exitCode;
     bool reportWritten;
+    std::string aliases = Alias("ORVENTA", kVenda);  // empty: no alias file
 };
 
 void PrintTo(const UnattendedCase& c, std::ostream* out) { *out << c.name; }
@@ -268,8 +376,12 @@ class UnattendedRun : public BatchRun, public ::testing::WithParamInterface<Unat
 
 TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
     const UnattendedCase& c = GetParam();
-    c.copyTable(kVenda);
-    WriteAliases(Alias("ORVENTA", kVenda));
+    if (c.fixtureFolder) {
+        testsupport::CopyTableFamily(c.fixtureFolder, c.table, kVenda);
+    } else {
+        WriteNoTable(kVenda + "\\" + c.table);
+    }
+    if (!c.aliases.empty()) WriteAliases(c.aliases);
     if (c.reportLocked) {
         std::ofstream(kReport, std::ios::binary) << "kept\r\n";
         SetFileAttributesA(kReport.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -286,9 +398,14 @@ TEST_P(UnattendedRun, EndsByItselfWithTheRunsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedRun,
-                         ::testing::Values(UnattendedCase{"EveryTableOk", CopyHealthyTable, false, 0, true},
-                                           UnattendedCase{"ATableNotOk", CopyUndescribedTable, false, 1, true},
-                                           UnattendedCase{"NoRun", CopyHealthyTable, true, 2, false}),
+                         ::testing::Values(UnattendedCase{"EveryTableOk", "db", "AREACODE", false, 0, true},
+                                           UnattendedCase{"ATableNotOk", nullptr, "lixo.db", false, 1, true},
+                                           UnattendedCase{"NoRun", "db", "AREACODE", true, 2, false},
+                                           UnattendedCase{"NoAliasFile", "db", "AREACODE", false, 3, true, ""},
+                                           UnattendedCase{"FolderMissing", "db", "AREACODE", false, 3, true,
+                                                          Alias("ORVENTA", kMissing)},
+                                           UnattendedCase{"OneOfTwoFoldersMissing", "db", "AREACODE", false, 1, true,
+                                                          Alias("ORVENTA", kVenda) + Alias("ORVDADOS", kMissing)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,11 +22,11 @@ struct ControlCase {
 };
 
 // What the first activation's batch run leaves: here no alias of the
-// pharmacy is configured, so every one is skipped.
+// pharmacy is configured, so every one is skipped and no table is checked.
 const std::string kRule(60, '-');
 const std::string kLogAfterRun = "                       Acompanhamento\r\n" + kRule + "\r\n" + std::string(26, ' ') +
                                  "\r\n=>Alias ORVENTA não encontrado!\r\n=>Alias ORVDADOS não encontrado!\r\n"
-                                 "=>Alias ORVINTER não encontrado!\r\n=> Nenhum erro foi encontrado!\r\n" +
+                                 "=>Alias ORVINTER não encontrado!\r\n=> Nenhuma tabela foi verificada!\r\n" +
                                  kRule + "\r\n                   Procedimento concluído!\r\n";
 
 const ControlCase kControls[] = {

@@ -74,7 +74,9 @@ protected:
         CopyTableFamily("db", "ORDERS", kTables);
         std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables
                                 << "\r\nType=STANDARD\r\n[Alias SERVIDOR]\r\nPath=127.0.0.1:C:\\DADOS\\X.BD\r\n"
-                                   "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath=" << kWork << "\r\nType=STANDARD\r\n";
+                                   "Type=INTRBASE\r\n[Alias VAZIO]\r\nPath="
+                                << kWork << "\r\nType=STANDARD\r\n"
+                                << "[Alias SUMIDO]\r\nPath=" << kWork << "\\sumida\r\n";
         SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
         mendora = std::make_unique<Program>(MENDORA_EXE);
         window = mendora->waitForWindow("TMainForm", "Memo1");
@@ -117,7 +119,8 @@ protected:
 };
 
 TEST_F(TableWork, OnlyDesktopAliasesAreListedInTheirOrder) {
-    EXPECT_EQ(testsupport::ComboItems(control("AliasCombo")), (std::vector<std::string>{"ORVTESTE", "VAZIO"}));
+    EXPECT_EQ(testsupport::ComboItems(control("AliasCombo")),
+              (std::vector<std::string>{"ORVTESTE", "VAZIO", "SUMIDO"}));
     EXPECT_EQ(SendMessageA(control("AliasCombo"), CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
@@ -133,6 +136,21 @@ TEST_F(TableWork, PickingAnAliasListsItsTablesAndClearsTheChoice) {
 
     testsupport::SelectComboItem(control("AliasCombo"), 1);  // a folder without tables
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ComboItems(control("TableCombo")).empty(); }, 5000));
+    EXPECT_EQ(mendora->waitForDialog(500), nullptr);
+}
+
+TEST_F(TableWork, AnAliasWhoseFolderCannotBeReadRaisesTheEngineErrorAndLeavesNoTableChosen) {
+    chooseTable("CUSTOMER.DB");
+    testsupport::SelectComboItem(control("AliasCombo"), 2);
+    HWND box = mendora->waitForDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::FindByText(box, "A pasta do alias não existe ou não pode ser lida."), nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(testsupport::ComboItems(control("TableCombo")).empty());
+    EXPECT_EQ(text("TableLocEdit"), "");
+    EXPECT_FALSE(testsupport::Enabled(control("VerifyBtn")));
+    EXPECT_FALSE(testsupport::Enabled(control("RebuildBtn")));
 }
 
 TEST_F(TableWork, PickingATableShowsItsPathAndFacts) {
@@ -242,38 +260,85 @@ TEST_F(TableWork, AFileThatIsNoTableKeepsTheFactsAndCannotBeRebuilt) {
     EXPECT_EQ(barPosition("PBRebuild"), 0);
 }
 
-TEST_F(TableWork, APathTooLongForTheRebuildIsRefusedClearly) {
+TEST_F(TableWork, APathTooLongIsRefusedWithTheSameMessageByVerifyAndRebuild) {
     const std::string longPath = "C:\\" + std::string(250, 'p') + "\\TABELA.DB";
     SendMessageA(control("TableLocEdit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));
-    EnableWindow(control("RebuildBtn"), TRUE);
-    testsupport::Click(control("RebuildBtn"));
-    HWND box = mendora->waitForDialog();
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(testsupport::FindByText(box, "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
-                                       "reconstruída."),
-              nullptr);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    for (const char* button : {"VerifyBtn", "RebuildBtn"}) {
+        SCOPED_TRACE(button);
+        EnableWindow(control(button), TRUE);
+        testsupport::Click(control(button));
+        HWND box = mendora->waitForDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(testsupport::FindByText(box,
+                                          "O caminho da tabela tem mais de 260 caracteres; a tabela não pode ser "
+                                          "verificada nem reconstruída."),
+                  nullptr);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
+        EXPECT_EQ(text("MessageLB"), "");
+    }
 }
 
 }  // namespace
 
 namespace {
 
-TEST(StartUp, AnUnreadableAliasConfigurationEndsStartUpWithTheEngineError) {
-    RemoveTree(kWork);
-    ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
-    std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nisto não é uma linha válida\r\n";
-    SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
+// An alias file that is there but cannot be read is not taken for no file:
+// start-up ends with the engine error, and an unattended run is no success.
+enum class Unreadable { Malformed, HeldByAnotherProgram, AFolderInItsPlace };
+
+class StartUp : public ::testing::TestWithParam<Unreadable> {
+protected:
+    void SetUp() override {
+        RemoveTree(kWork);
+        ASSERT_TRUE(CreateDirectoryA(kWork.c_str(), nullptr));
+        switch (GetParam()) {
+            case Unreadable::Malformed:
+                std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nisto não é uma linha válida\r\n";
+                break;
+            case Unreadable::HeldByAnotherProgram:
+                std::ofstream(kAliases) << "[Alias ORVTESTE]\r\nPath=" << kTables << "\r\n";
+                held_ =
+                    CreateFileA(kAliases.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+                break;
+            case Unreadable::AFolderInItsPlace:
+                ASSERT_TRUE(CreateDirectoryA(kAliases.c_str(), nullptr));
+                break;
+        }
+        SetEnvironmentVariableA("MENDORA_ALIASES", kAliases.c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
+        if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+        RemoveTree(kWork);
+    }
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_P(StartUp, AnUnreadableAliasFileEndsStartUpWithTheEngineError) {
     Program mendora(MENDORA_EXE);
     HWND box = mendora.waitForDialog();
-    SetEnvironmentVariableA("MENDORA_ALIASES", nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_NE(testsupport::FindByText(box, "Arquivo de configuração de aliases ilegível."), nullptr);
     EXPECT_EQ(testsupport::FindTopLevel(mendora.pid(), "TMainForm"), nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(mendora.waitForExit());
     EXPECT_EQ(mendora.exitCode(), 1u);
-    RemoveTree(kWork);
+
+    Program unattended(MENDORA_EXE, "/auto");
+    ASSERT_TRUE(unattended.waitForExit(30000)) << "a box waits for somebody?";
+    EXPECT_EQ(unattended.exitCode(), 2u);
 }
+
+std::string UnreadableName(const ::testing::TestParamInfo<Unreadable>& info) {
+    const char* const names[] = {"Malformed", "HeldByAnotherProgram", "AFolderInItsPlace"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUp,
+                         ::testing::Values(Unreadable::Malformed, Unreadable::HeldByAnotherProgram,
+                                           Unreadable::AFolderInItsPlace),
+                         UnreadableName);
 
 }  // namespace

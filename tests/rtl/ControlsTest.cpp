@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "rtl/Application.h"
 #include "rtl/Exceptions.h"
@@ -126,6 +127,18 @@ TEST_F(ControlsTest, MemoLinesEndWithCarriageReturnAndLineFeed) {
     EXPECT_EQ(memo->text(), "Verificação\r\nOk\r\n");
     memo->clear();
     EXPECT_EQ(memo->text(), "");
+}
+
+TEST_F(ControlsTest, MemoKeepsEveryLineFarBeyondTheEditControlsDefaultLimit) {
+    auto* memo = new rtl::Memo(form.get(), "Memo1", {0, 0, 200, 100});
+    std::string expected;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string line = "Linha " + std::to_string(i) + ": Erro ao tentar mendorar a tabela.";
+        memo->addLine(line);
+        expected += line + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 65536u);
+    EXPECT_EQ(memo->text(), expected);
 }
 
 TEST_F(ControlsTest, ComboBoxListsItemsWithNothingSelectedAtFirst) {

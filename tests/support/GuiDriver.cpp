@@ -1,8 +1,8 @@
 #include "tests/support/GuiDriver.h"
 
-#include <stdexcept>
-
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -64,6 +64,7 @@ namespace {
 struct TopLevelSearch {
     DWORD pid;
     const char* className;
+    bool visibleOnly;
     HWND found;
 };
 
@@ -71,9 +72,17 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<TopLevelSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner != search->pid || !IsWindowVisible(window) || ClassOf(window) != search->className) return TRUE;
+    if (owner != search->pid || (search->visibleOnly && !IsWindowVisible(window)) ||
+        ClassOf(window) != search->className)
+        return TRUE;
     search->found = window;
     return FALSE;
+}
+
+HWND FindTopLevelWindow(DWORD pid, const char* className, bool visibleOnly) {
+    TopLevelSearch search{pid, className, visibleOnly, nullptr};
+    EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
@@ -90,10 +99,12 @@ HWND FindFirst(HWND root, Match match) {
 
 }  // namespace
 
-HWND FindTopLevel(DWORD pid, const char* className) {
-    TopLevelSearch search{pid, className, nullptr};
-    EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+HWND FindTopLevel(DWORD pid, const char* className) { return FindTopLevelWindow(pid, className, true); }
+
+HWND Program::waitForWindowCreated(const char* className, DWORD timeoutMs) const {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindTopLevelWindow(pid(), className, false)) != nullptr; }, timeoutMs);
+    return found;
 }
 
 std::vector<HWND> Descendants(HWND root) {
@@ -131,12 +142,14 @@ std::string ClassOf(HWND window) {
 }
 
 std::string Text(HWND window) {
-    char text[4096] = {};
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+    std::string text(length + 1, '\0');
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &length))
         return {};
-    return std::string(text, length);
+    text.resize(std::min<size_t>(length, text.size() - 1));
+    return text;
 }
 
 RECT BoundsInParent(HWND window) {

@@ -22,6 +22,8 @@ public:
     // Waits until a visible top-level window of the class exists and, when
     // named, its control `lastControl` is visible too.
     HWND waitForWindow(const char* className, const char* lastControl = nullptr, DWORD timeoutMs = 20000) const;
+    // Waits until a top-level window of the class exists, shown or not yet.
+    HWND waitForWindowCreated(const char* className, DWORD timeoutMs = 20000) const;
     // Waits for a message box (dialog) of this program.
     HWND waitForDialog(DWORD timeoutMs = 10000) const;
     bool waitForExit(DWORD timeoutMs = 15000) const;

@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/paradox/FileReader.h"
 #include "engine/paradox/Finding.h"
+#include "engine/paradox/FolderContents.h"
 #include "engine/paradox/Rebuild.h"
 #include "engine/paradox/TableFacts.h"
 #include "engine/paradox/Verifier.h"
