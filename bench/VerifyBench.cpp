@@ -14,10 +14,10 @@ namespace {
 constexpr double kGoal = 1.3;
 
 // Reads each file front to back straight into one buffer, as a copy program
-// would, 2 MiB at a time: the most the engine's reader asks for at once. The
-// baseline owes nothing to that reader.
+// would, 512 KiB at a time: the most the engine's reader asks for at once.
+// The baseline owes nothing to that reader.
 bool ReadSequentially(const std::vector<std::string>& paths) {
-    std::vector<uint8_t> buffer(2 * 1024 * 1024);
+    std::vector<uint8_t> buffer(512 * 1024);
     uint64_t sum = 0;
     for (const std::string& path : paths) {
         std::FILE* file = std::fopen(path.c_str(), "rb");

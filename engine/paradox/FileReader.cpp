@@ -15,8 +15,8 @@
 namespace engine::paradox {
 
 namespace {
-constexpr size_t kWindowSize = 256 * 1024;        // the least, and the most a view may ask for
-constexpr size_t kLargestWindow = 2 * 1024 * 1024;
+constexpr size_t kWindowSize = 256 * 1024;     // the least, and the most a view may ask for
+constexpr size_t kLargestWindow = 512 * 1024;  // larger ones leave the cache before they are read
 }
 
 FileReader::~FileReader() { close(); }
@@ -41,6 +41,7 @@ OpenResult FileReader::open(const std::string& path) {
     handle_ = h;
     size_ = uint64_t(size.QuadPart);
     windowLength_ = 0;
+    position_ = 0;
     return OpenResult::Ok;
 }
 
@@ -52,16 +53,25 @@ void FileReader::close() {
 }
 
 size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
-    // The offset travels with the read: no separate seek per call.
+    // Reads that go on from the last one need no seek (a read that carries
+    // its own offset costs more under Wine than a seek and a plain read).
+    if (offset != position_) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(offset);
+        if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+        position_ = offset;
+    }
     size_t done = 0;
     while (done < count) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset + done);
-        at.OffsetHigh = DWORD((offset + done) >> 32);
         DWORD got = 0;
-        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, &at) || got == 0) break;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr)) {
+            position_ = UINT64_MAX;  // the file pointer is anywhere now
+            return done;
+        }
+        if (got == 0) break;
         done += got;
     }
+    position_ += done;
     return done;
 }
 

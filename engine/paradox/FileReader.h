@@ -40,6 +40,7 @@ private:
     std::vector<uint8_t> window_;
     uint64_t windowOffset_ = 0;
     size_t windowLength_ = 0;
+    uint64_t position_ = 0;  // where the next plain read starts
 };
 
 }  // namespace engine::paradox
