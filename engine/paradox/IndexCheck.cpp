@@ -53,7 +53,10 @@ bool PrimaryIndexCheck::load(const std::string& path, const TableHeader& table, 
     std::vector<bool> seen(size_t(BlocksInFile(file, *index)) + 1);
     bool ok = true;
     readNode(file, *index, index->indexRoot, index->indexLevels, seen, findings, ok);
-    if (!ok) entries_.clear();
+    if (!ok) {
+        entries_.clear();
+        keys_.clear();
+    }
     return ok;
 }
 
@@ -90,7 +93,8 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         const auto target = uint16_t(ReadRecordInt(entry + keyLength_, 2));
         const auto records = uint32_t(uint16_t(ReadRecordInt(entry + keyLength_ + 2, 2)));
         if (level == 1) {
-            entries_.push_back({target, records, std::vector<uint8_t>(entry, entry + keyLength_)});
+            entries_.push_back({target, records});
+            keys_.insert(keys_.end(), entry, entry + keyLength_);
             total += records;
             continue;
         }
@@ -101,7 +105,7 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1),
                          "contagem " + Num(records) + " difere da soma do nível abaixo (" + Num(below) + ")");
         if (firstChildEntry < entries_.size() &&
-            std::memcmp(entries_[firstChildEntry].key.data(), entry, keyLength_) != 0)
+            std::memcmp(keyOf(firstChildEntry), entry, keyLength_) != 0)
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1), "chave do índice difere do nível abaixo");
         total += below;
     }
@@ -116,7 +120,7 @@ void PrimaryIndexCheck::onDataBlock(const BlockVisit& visit, Findings& findings)
         const Entry& entry = entries_[visit.position];
         if (entry.block != visit.number) problem = "índice primário aponta para outro bloco";
         else if (entry.count != visit.records) problem = "índice primário com contagem de registros errada";
-        else if (std::memcmp(entry.key.data(), visit.data, keyLength_) != 0)
+        else if (std::memcmp(keyOf(visit.position), visit.data, keyLength_) != 0)
             problem = "primeira chave do bloco difere do índice primário";
     }
     if (problem) {
