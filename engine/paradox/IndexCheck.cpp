@@ -104,8 +104,7 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         if (uint16_t(below) != records)  // an entry holds the sum in 16 bits
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1),
                          "contagem " + Num(records) + " difere da soma do nível abaixo (" + Num(below) + ")");
-        if (firstChildEntry < entries_.size() &&
-            std::memcmp(keyOf(firstChildEntry), entry, keyLength_) != 0)
+        if (firstChildEntry < entries_.size() && std::memcmp(keyOf(firstChildEntry), entry, keyLength_) != 0)
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1), "chave do índice difere do nível abaixo");
         total += below;
     }
