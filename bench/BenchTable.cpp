@@ -21,8 +21,8 @@ constexpr uint64_t kMaxBlocks = 0xFFFF;
 engine::paradox::NewTable BenchColumns() {
     using namespace engine::paradox;
     NewTable table;
-    table.columns = {{kLong, 4, "Id"}, {kAlpha, 40, "Name"}, {kNumber, 8, "Amount"}, {kDate, 4, "Day"},
-                     {kAlpha, 8, "Code"}};
+    table.columns = {
+        {kLong, 4, "Id"}, {kAlpha, 40, "Name"}, {kNumber, 8, "Amount"}, {kDate, 4, "Day"}, {kAlpha, 8, "Code"}};
     table.keyFields = 1;
     return table;
 }

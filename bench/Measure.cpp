@@ -7,7 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h>  // after windows.h, which it needs
 #else
 #include <fcntl.h>
 #include <sys/resource.h>

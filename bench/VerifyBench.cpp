@@ -7,26 +7,25 @@
 #include "bench/BenchTable.h"
 #include "bench/Measure.h"
 #include "engine/TableUtility.h"
-#include "engine/paradox/FileReader.h"
 #include "engine/paradox/FileWriter.h"
 
 namespace {
 
 constexpr double kGoal = 1.3;
 
-// Reads each file front to back in large pieces, as a copy program would.
+// Reads each file front to back straight into one buffer, as a copy program
+// would, 512 KiB at a time: the most the engine's reader asks for at once.
+// The baseline owes nothing to that reader.
 bool ReadSequentially(const std::vector<std::string>& paths) {
-    std::vector<uint8_t> buffer(256 * 1024);
+    std::vector<uint8_t> buffer(512 * 1024);
     uint64_t sum = 0;
     for (const std::string& path : paths) {
-        engine::paradox::FileReader file;
-        if (file.open(path) != engine::paradox::OpenResult::Ok) return false;
-        for (uint64_t at = 0; at < file.size();) {
-            const size_t got = file.readAt(at, buffer.data(), buffer.size());
-            if (got == 0) return false;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return false;
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
             for (size_t i = 0; i < got; i += 512) sum += buffer[i];  // touch what was read
-            at += got;
-        }
+        std::fclose(file);
     }
     return sum != 1;  // keeps the reads from being optimised away
 }
@@ -38,10 +37,12 @@ int main(int argc, char** argv) {
     if (!setUp) return 2;
     uint16_t session = 0;
     TUInit(&session);
-    const auto comparison = bench::CompareMedians([&] { return ReadSequentially(setUp->family); }, [&] {
-        int32_t level = -1;
-        return TUVerifyTable(session, setUp->table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
-    });
+    const auto comparison = bench::CompareMedians(
+        [&] { return ReadSequentially(setUp->family); },
+        [&] {
+            int32_t level = -1;
+            return TUVerifyTable(session, setUp->table.c_str(), "PARADOX", "", nullptr, 0, &level) == 0 && level == 0;
+        });
     TUExit(session);
     for (const std::string& file : setUp->family) engine::paradox::RemoveFile(file);
     if (!comparison) {

@@ -19,9 +19,14 @@ uint32_t BlocksInFile(const FileReader& file, const TableHeader& header) {
 
 ChainWalker::ChainWalker(FileReader& file, const TableHeader& header, Findings& findings, std::string check,
                          int severity)
-    : header_(header), findings_(findings), check_(std::move(check)), severity_(severity),
-      limit_(std::min<uint32_t>(header.totalBlocks, BlocksInFile(file, header))), seen_(size_t(limit_) + 1),
-      blocks_(file, header), number_(header.firstBlock) {
+    : header_(header),
+      findings_(findings),
+      check_(std::move(check)),
+      severity_(severity),
+      limit_(std::min<uint32_t>(header.totalBlocks, BlocksInFile(file, header))),
+      seen_(size_t(limit_) + 1),
+      blocks_(file, header),
+      number_(header.firstBlock) {
     if (number_ == 0 && header.numRecords != 0)
         findings_.add(severity_, check_, 0, 0, "cabeçalho indica registros, mas não há primeiro bloco");
 }
@@ -82,13 +87,13 @@ std::nullopt_t ChainWalker::end(bool complete) {
         findings_.add(kLevelDerived, check_, tail, 0,
                       "último bloco da cadeia é " + Num(tail) + ", cabeçalho indica " + Num(header_.lastBlock));
     if (summary_.blocks.size() != header_.usedBlocks)
-        findings_.add(kLevelDerived, check_, 0, 0,
-                      "cadeia com " + Num(summary_.blocks.size()) + " blocos, cabeçalho indica " +
-                          Num(header_.usedBlocks));
+        findings_.add(
+            kLevelDerived, check_, 0, 0,
+            "cadeia com " + Num(summary_.blocks.size()) + " blocos, cabeçalho indica " + Num(header_.usedBlocks));
     if (summary_.records != header_.numRecords)
-        findings_.add(kLevelDerived, check_, 0, 0,
-                      "cadeia com " + Num(summary_.records) + " registros, cabeçalho indica " +
-                          Num(header_.numRecords));
+        findings_.add(
+            kLevelDerived, check_, 0, 0,
+            "cadeia com " + Num(summary_.records) + " registros, cabeçalho indica " + Num(header_.numRecords));
     return std::nullopt;
 }
 

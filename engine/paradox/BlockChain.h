@@ -22,9 +22,9 @@ struct BlockVisit {
 
 struct ChainSummary {
     std::vector<uint16_t> blocks;  // in chain order
-    uint64_t records = 0;           // of the blocks whose count could be read
+    uint64_t records = 0;          // of the blocks whose count could be read
     std::vector<uint16_t> uncounted;  // blocks whose record count is out of range
-    bool cut = false;       // the file ends before a block's last record
+    bool cut = false;                 // the file ends before a block's last record
     bool complete = false;  // the walk reached the end of the chain
 };
 

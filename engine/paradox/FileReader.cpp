@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace engine::paradox {
 
 namespace {
-constexpr size_t kWindowSize = 256 * 1024;
+constexpr size_t kWindowSize = 256 * 1024;     // the least, and the most a view may ask for
+constexpr size_t kLargestWindow = 512 * 1024;  // larger ones leave the cache before they are read
 }
 
 FileReader::~FileReader() { close(); }
@@ -39,6 +41,7 @@ OpenResult FileReader::open(const std::string& path) {
     handle_ = h;
     size_ = uint64_t(size.QuadPart);
     windowLength_ = 0;
+    position_ = 0;
     return OpenResult::Ok;
 }
 
@@ -49,29 +52,26 @@ void FileReader::close() {
     windowLength_ = 0;
 }
 
-bool FileReader::fill(uint64_t offset) {
-    window_.resize(kWindowSize);
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(offset);
-    DWORD got = 0;
-    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN) ||
-        !ReadFile(static_cast<HANDLE>(handle_), window_.data(), DWORD(kWindowSize), &got, nullptr))
-        return false;
-    windowOffset_ = offset;
-    windowLength_ = got;
-    return true;
-}
-
 size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(offset);
-    if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+    // Reads that go on from the last one need no seek (a read that carries
+    // its own offset costs more under Wine than a seek and a plain read).
+    if (offset != position_) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(offset);
+        if (!SetFilePointerEx(static_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return 0;
+        position_ = offset;
+    }
     size_t done = 0;
     while (done < count) {
         DWORD got = 0;
-        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr) || got == 0) break;
+        if (!ReadFile(static_cast<HANDLE>(handle_), out + done, DWORD(count - done), &got, nullptr)) {
+            position_ = UINT64_MAX;  // the file pointer is anywhere now
+            return done;
+        }
+        if (got == 0) break;
         done += got;
     }
+    position_ += done;
     return done;
 }
 
@@ -99,22 +99,28 @@ void FileReader::close() {
     windowLength_ = 0;
 }
 
-bool FileReader::fill(uint64_t offset) {
-    window_.resize(kWindowSize);
-    FILE* f = static_cast<FILE*>(handle_);
-    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
-    windowOffset_ = offset;
-    windowLength_ = std::fread(window_.data(), 1, kWindowSize, f);
-    return true;
-}
-
 size_t FileReader::readDirect(uint64_t offset, uint8_t* out, size_t count) {
-    FILE* f = static_cast<FILE*>(handle_);
-    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return 0;
-    return std::fread(out, 1, count, f);
+    const int fd = fileno(static_cast<FILE*>(handle_));
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, out + done, count - done, off_t(offset + done));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
 }
 
 #endif
+
+bool FileReader::fill(uint64_t offset) {
+    // Reading on from the window doubles it: a walk through the file costs
+    // few calls, and a read elsewhere starts small again.
+    const bool onward = windowLength_ > 0 && offset > windowOffset_ && offset <= windowOffset_ + windowLength_;
+    window_.resize(onward ? std::min(window_.size() * 2, kLargestWindow) : kWindowSize);
+    windowOffset_ = offset;
+    windowLength_ = readDirect(offset, window_.data(), window_.size());
+    return windowLength_ > 0;
+}
 
 size_t FileReader::readAt(uint64_t offset, void* out, size_t count) {
     if (!handle_ || offset >= size_) return 0;

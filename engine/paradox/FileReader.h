@@ -10,8 +10,9 @@ enum class OpenResult { Ok, NotFound, InUse, Failed };
 
 // Read-only access to one file of a table family. The file is opened so that
 // no other process may write while we read (Windows refuses the open when a
-// writer already holds it), and reads go through a read-ahead window so that
-// block-by-block walks cost about as much as a sequential read.
+// writer already holds it), and reads go through a read-ahead window, which
+// grows while the reads go on through the file, so that block-by-block walks
+// cost no more than a sequential read.
 class FileReader {
 public:
     FileReader() = default;
@@ -39,6 +40,7 @@ private:
     std::vector<uint8_t> window_;
     uint64_t windowOffset_ = 0;
     size_t windowLength_ = 0;
+    uint64_t position_ = 0;  // where the next plain read starts
 };
 
 }  // namespace engine::paradox

@@ -53,7 +53,10 @@ bool PrimaryIndexCheck::load(const std::string& path, const TableHeader& table, 
     std::vector<bool> seen(size_t(BlocksInFile(file, *index)) + 1);
     bool ok = true;
     readNode(file, *index, index->indexRoot, index->indexLevels, seen, findings, ok);
-    if (!ok) entries_.clear();
+    if (!ok) {
+        entries_.clear();
+        keys_.clear();
+    }
     return ok;
 }
 
@@ -90,7 +93,8 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         const auto target = uint16_t(ReadRecordInt(entry + keyLength_, 2));
         const auto records = uint32_t(uint16_t(ReadRecordInt(entry + keyLength_ + 2, 2)));
         if (level == 1) {
-            entries_.push_back({target, records, std::vector<uint8_t>(entry, entry + keyLength_)});
+            entries_.push_back({target, records});
+            keys_.insert(keys_.end(), entry, entry + keyLength_);
             total += records;
             continue;
         }
@@ -100,8 +104,7 @@ uint64_t PrimaryIndexCheck::readNode(FileReader& file, const TableHeader& index,
         if (uint16_t(below) != records)  // an entry holds the sum in 16 bits
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1),
                          "contagem " + Num(records) + " difere da soma do nível abaixo (" + Num(below) + ")");
-        if (firstChildEntry < entries_.size() &&
-            std::memcmp(entries_[firstChildEntry].key.data(), entry, keyLength_) != 0)
+        if (firstChildEntry < entries_.size() && std::memcmp(keyOf(firstChildEntry), entry, keyLength_) != 0)
             findings.add(kLevelDerived, kPrimary, block, uint32_t(i + 1), "chave do índice difere do nível abaixo");
         total += below;
     }
@@ -116,7 +119,7 @@ void PrimaryIndexCheck::onDataBlock(const BlockVisit& visit, Findings& findings)
         const Entry& entry = entries_[visit.position];
         if (entry.block != visit.number) problem = "índice primário aponta para outro bloco";
         else if (entry.count != visit.records) problem = "índice primário com contagem de registros errada";
-        else if (std::memcmp(entry.key.data(), visit.data, keyLength_) != 0)
+        else if (std::memcmp(keyOf(visit.position), visit.data, keyLength_) != 0)
             problem = "primeira chave do bloco difere do índice primário";
     }
     if (problem) {
@@ -144,8 +147,8 @@ void CheckSecondaryIndex(const std::string& xPath, const std::string& yPath, con
     }
     // A non-maintained index is brought up to date only when a query uses it:
     // its counts and link may lag behind the table without harm. The .X's own
-    // restructure byte is no link: the original software leaves it one ahead
-    // of the table's when the index was defined after the table's restructure.
+    // restructure byte is no link: the original software may leave it ahead
+    // of the table's in an index that is current by its link.
     const bool maintained = xHeader->fileType == kSecondaryXInc || xHeader->fileType == kGroupXInc;
     if (maintained && xHeader->secondaryLink != ExpectedIndexLink(table))
         findings.add(kLevelDerived, kSecondary, 0, 0, name + ": índice desatualizado (byte de ligação)");

@@ -27,12 +27,13 @@ private:
     struct Entry {
         uint16_t block;
         uint32_t count;
-        std::vector<uint8_t> key;
     };
     uint64_t readNode(FileReader& file, const TableHeader& index, uint32_t block, int level,
                       std::vector<bool>& seen, Findings& findings, bool& ok);
+    const uint8_t* keyOf(size_t entry) const { return &keys_[entry * keyLength_]; }
 
     std::vector<Entry> entries_;
+    std::vector<uint8_t> keys_;  // the entries' first keys, one after another
     unsigned keyLength_ = 0;
     bool reported_ = false;
 };

@@ -79,9 +79,9 @@ bool KeyOrder::ascending(const uint8_t* previous, const uint8_t* keys, uint32_t 
     uint64_t before = previous ? head(previous) : 0;
     for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
         const uint64_t now = head(keys);
-        if (previous && (now < before || (now == before && (keyLength_ <= 8 ||
-                                                            CompareBytes(previous + 8, keys + 8, keyLength_ - 8) >= 0))))
-            return false;
+        const bool tie =
+            now == before && (keyLength_ <= 8 || CompareBytes(previous + 8, keys + 8, keyLength_ - 8) >= 0);
+        if (previous && (now < before || tie)) return false;
         before = now;
     }
     return true;

@@ -208,7 +208,8 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
                 if (!output->table.append(record)) pass = Pass::Failed;
             } else {
                 const KeyedSink::Put put = output->keyed.put(record);
-                if (put != KeyedSink::Put::Done) pass = put == KeyedSink::Put::OutOfOrder ? Pass::Unsorted : Pass::Failed;
+                if (put != KeyedSink::Put::Done)
+                    pass = put == KeyedSink::Put::OutOfOrder ? Pass::Unsorted : Pass::Failed;
             }
         }
     });
@@ -220,8 +221,10 @@ RebuildOutcome RebuildTable(const std::string& tablePath, const RebuildTargets& 
         SalvageRecords(*file, *header, sameLog, [&](const uint8_t* records, uint32_t count) {
             for (uint32_t i = 0; i < count && pass == Pass::Written; ++i) {
                 const uint8_t* record = records + size_t(i) * size;
-                if (!classifier.isProblem(record)) good.insert(good.end(), record, record + size);
-                else if (!output->problems.add(record)) pass = Pass::Failed;
+                if (!classifier.isProblem(record))
+                    good.insert(good.end(), record, record + size);
+                else if (!output->problems.add(record))
+                    pass = Pass::Failed;
             }
         });
         std::vector<uint32_t> order(good.size() / size);

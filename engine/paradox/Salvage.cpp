@@ -36,7 +36,8 @@ std::optional<uint32_t> OwnCount(const TableHeader& header, const uint8_t* block
 // The slots up to the first empty one: the guess when no count can be trusted.
 uint32_t FilledSlots(const TableHeader& header, const uint8_t* block, size_t bytes) {
     uint32_t records = 0;
-    while (records < Slots(header, bytes) && !AllZero(block + 6 + size_t(records) * header.recordSize, header.recordSize))
+    while (records < Slots(header, bytes) &&
+           !AllZero(block + 6 + size_t(records) * header.recordSize, header.recordSize))
         ++records;
     return records;
 }
@@ -91,8 +92,9 @@ SalvageSummary SalvageRecords(FileReader& file, const TableHeader& header, Findi
             const auto left = CountLeftByHeader(file, header);
             if (left && *left <= Slots(header, step->bytes)) {
                 records = *left;
-                log.add(kLevelNone, kLogCheck, step->number, 0,
-                        "contagem do bloco inválida: " + Num(records) + " registros, os que o cabeçalho deixa para ele");
+                log.add(
+                    kLevelNone, kLogCheck, step->number, 0,
+                    "contagem do bloco inválida: " + Num(records) + " registros, os que o cabeçalho deixa para ele");
             } else {
                 records = FilledSlots(header, block, step->bytes);
                 log.add(kLevelNone, kLogCheck, step->number, 0,

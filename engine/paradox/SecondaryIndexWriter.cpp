@@ -55,8 +55,13 @@ std::unique_ptr<SecondaryIndexWriter> SecondaryIndexWriter::For(const Family::Se
 SecondaryIndexWriter::SecondaryIndexWriter(const Family::Secondary& files, TableHeader x, std::vector<uint8_t> rawX,
                                            std::vector<uint8_t> rawY, std::vector<Source> sources,
                                            const TableHeader& table)
-    : files_(files), x_(std::move(x)), rawX_(std::move(rawX)), rawY_(std::move(rawY)), sources_(std::move(sources)),
-      tableRecordSize_(table.recordSize), tableLink_(ExpectedIndexLink(table)) {}
+    : files_(files),
+      x_(std::move(x)),
+      rawX_(std::move(rawX)),
+      rawY_(std::move(rawY)),
+      sources_(std::move(sources)),
+      tableRecordSize_(table.recordSize),
+      tableLink_(ExpectedIndexLink(table)) {}
 
 void SecondaryIndexWriter::addBlock(uint32_t block, const uint8_t* records, unsigned count) {
     for (unsigned r = 0; r < count; ++r) {

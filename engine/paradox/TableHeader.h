@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/paradox/FileReader.h"
-#include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/Finding.h"
+#include "engine/paradox/HeaderLayout.h"
 
 namespace engine::paradox {
 
@@ -42,7 +42,7 @@ struct TableHeader {
     uint8_t indexLink = 0;     // 0x2C: ties a .PX or .Ynn to its parent's change count
     uint8_t changeCount1 = 0;  // 0x2D
     uint8_t changeCount2 = 0;  // 0x2E: restructure version, shared with .VAL
-    uint8_t secondaryLink = 0; // 0x2F: ties a .Xnn to its table's change count
+    uint8_t secondaryLink = 0;  // 0x2F: ties a .Xnn to its table's change count
     uint8_t writeProtected = 0;
     uint8_t fileVersion = 0;
     uint8_t auxPasswords = 0;

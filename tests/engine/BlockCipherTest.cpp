@@ -18,7 +18,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::string AlphaAt(const testsupport::Record& record, size_t at, size_t width) {
-    return std::string(reinterpret_cast<const char*>(&record[at]), strnlen(reinterpret_cast<const char*>(&record[at]), width));
+    return std::string(reinterpret_cast<const char*>(&record[at]),
+                       strnlen(reinterpret_cast<const char*>(&record[at]), width));
 }
 
 TEST(BlockCipher, ReadsTheTablesTheOriginalSoftwareEncrypted) {
@@ -34,9 +35,11 @@ TEST(BlockCipher, ReadsTheTablesTheOriginalSoftwareEncrypted) {
     ASSERT_EQ(level35.size(), 2u);
     EXPECT_EQ(AlphaAt(level35[1], 8, 30), "Test2");
     // No crypt information sits between the names and the field numbers.
-    for (const auto& [table, order] : {std::pair{"encrypt/encrypted.db", "ascii"}, {"encrypt/encryptedmemo.db", "ANSII850"}}) {
+    for (const auto& [table, order] :
+         {std::pair{"encrypt/encrypted.db", "ascii"}, {"encrypt/encryptedmemo.db", "ANSII850"}}) {
         engine::paradox::TableFacts facts;
-        ASSERT_EQ(engine::paradox::ReadTableFacts(testsupport::FixturePath(table), facts), engine::paradox::FactsResult::Ok);
+        ASSERT_EQ(engine::paradox::ReadTableFacts(testsupport::FixturePath(table), facts),
+                  engine::paradox::FactsResult::Ok);
         EXPECT_EQ(facts.header.sortOrderName, order) << table;
     }
 }

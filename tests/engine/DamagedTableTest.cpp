@@ -79,8 +79,7 @@ const Damage kDamages[] = {
     {"UnknownFieldType", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { b[0x78 + 2] = 0x30; }, 3, "tipo desconhecido"},
     {"RecordSize", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { b[0x00] += 1; }, 3, "tamanho de registro"},
     {"HeaderOverrun", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x21], 250); }, 3, "campo"},
-    {"KeyCountAboveFields", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x23], 12); }, 3,
-     "campos-chave"},
+    {"KeyCountAboveFields", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x23], 12); }, 3, "campos-chave"},
     {"DuplicateKey", "db/ORDERS.DB", "ORDERS.DB",
      [](Bytes& b) { std::copy_n(&b[RecordAt(1, 1)], 5, &b[RecordAt(1, 2)]); }, 1, "duplicada"},
     {"UnsortedKeys", "db/ORDERS.DB", "ORDERS.DB",
@@ -90,8 +89,7 @@ const Damage kDamages[] = {
          std::copy(second.begin(), second.end(), &b[RecordAt(1, 2)]);
      },
      1, "fora de ordem"},
-    {"BlankKey", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { std::fill_n(&b[RecordAt(2, 4)], 5, 0); }, 1,
-     "em branco"},
+    {"BlankKey", "db/ORDERS.DB", "ORDERS.DB", [](Bytes& b) { std::fill_n(&b[RecordAt(2, 4)], 5, 0); }, 1, "em branco"},
     {"BadLogicalValue", "fields/logical.db", "logical.db", [](Bytes& b) { b[RecordAt(1, 0)] = 0x85; }, 1,
      "lógico inválido"},
     {"StaleIndexLink", "db/ORDERS.DB", "ORDERS.PX", [](Bytes& b) { b[0x2C] += 1; }, 1, "desatualizado"},
@@ -132,7 +130,7 @@ TEST(DamagedTableKeys, KeysAlikeInTheirFirstEightBytesAreJudgedWhole) {
         SCOPED_TRACE(c.finding);
         testsupport::ScratchFolder folder;
         testsupport::WriteTable(folder.file("CODIGOS.DB"), table, 1, c.keys.size(),
-                               [&](size_t i, uint8_t* record) { std::memcpy(record, c.keys[i], 12); });
+                                [&](size_t i, uint8_t* record) { std::memcpy(record, c.keys[i], 12); });
         engine::paradox::Findings findings;
         ASSERT_EQ(engine::paradox::VerifyTable(folder.file("CODIGOS.DB"), nullptr, findings),
                   engine::paradox::VerifyOutcome::Done);

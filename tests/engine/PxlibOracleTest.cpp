@@ -30,7 +30,6 @@ namespace {
 
 using testsupport::FixturePath;
 
-
 // An open pxlib document over a read-only stream.
 class PxlibReader {
 public:
@@ -270,7 +269,8 @@ void ExpectPxlibReadsTheRebuild(const std::string& folder, const std::string& na
     const std::string table = folder + "/" + name;
     const size_t before = testsupport::ChainRecords(table).size();
     engine::paradox::RebuildCounts counts;
-    ASSERT_EQ(engine::paradox::RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr, counts),
+    ASSERT_EQ(engine::paradox::RebuildTable(
+                  table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr, counts),
               engine::paradox::RebuildOutcome::Done);
     std::string index;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -10,7 +10,7 @@ struct PxlibTableSpec {
     int blockSizeKb;  // 0: pxlib chooses
     int codePage;
     int records;
-    const char* password = nullptr;  // encrypts the table (pxlib leaves the .PX plain)
+    const char* password = nullptr;     // encrypts the table (pxlib leaves the .PX plain)
     int (*idOf)(int record) = nullptr;  // the key of record 1..n, in writing order; default: n
 };
 

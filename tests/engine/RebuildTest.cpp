@@ -20,13 +20,13 @@
 
 namespace {
 
+using engine::paradox::WriteLE16;
 using testsupport::ChainRecords;
 using testsupport::FixturePath;
 using testsupport::InKeyOrder;
 using testsupport::Record;
 using testsupport::ScratchFolder;
 using testsupport::VerifyLevel;
-using engine::paradox::WriteLE16;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -84,9 +84,9 @@ TEST(Rebuild, UndescribedTablesAreLeftAsTheyAre) {
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"db/ORDERS.DB", [](Bytes& b) { b[0x00] += 1; }},              // record size
-        {"db/ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x23], 12); }},   // key fields
-        {"db/ORDERS.DB", [](Bytes& b) { b.resize(0x40); }},            // not even a header
+        {"db/ORDERS.DB", [](Bytes& b) { b[0x00] += 1; }},             // record size
+        {"db/ORDERS.DB", [](Bytes& b) { WriteLE16(&b[0x23], 12); }},  // key fields
+        {"db/ORDERS.DB", [](Bytes& b) { b.resize(0x40); }},           // not even a header
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -211,8 +211,8 @@ const Damage kDamages[] = {
          BreakCount(b, 3);
      },
      239, 0, 0},
-    {"BadCountLeavesOldRowsInTheSlack", "areas/AREACODE.DB", "AREACODE.DB", [](Bytes& b) { BreakCount(b, 27); }, 239,
-     0, 0},
+    {"BadCountLeavesOldRowsInTheSlack", "areas/AREACODE.DB", "AREACODE.DB", [](Bytes& b) { BreakCount(b, 27); }, 239, 0,
+     0},
     // The header's count cannot be right (it leaves 128 for a block of 28):
     // the slots up to the first empty one are all there is.
     {"BadCountAndHeaderDisagree", "db/ORDERS.DB", "ORDERS.DB",
@@ -341,7 +341,8 @@ TEST(Rebuild, KeepsTheFamilyAsItWasOnAnotherVolumeToo) {
     folder.copyFamily("db/CUSTOMER.DB");  // .DB, .PX, .MB and a secondary index
     const std::string table = folder.file("CUSTOMER.DB");
     const auto before = Snapshot(folder.path());
-    const std::string elsewhere = "/dev/shm/mendora-backup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string elsewhere =
+        "/dev/shm/mendora-backup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     fs::create_directories(elsewhere);
     engine::paradox::RebuildCounts counts;
     const engine::paradox::RebuildTargets targets{elsewhere + "/B.DB", elsewhere + "/K.DB", elsewhere + "/P.DB",
@@ -367,9 +368,9 @@ TEST(Rebuild, ReportsProgressRisingToOneHundred) {
     folder.copyFamily("areas/ZIPCODES.DB");
     std::vector<unsigned> seen;
     engine::paradox::RebuildCounts counts;
-    ASSERT_EQ(engine::paradox::RebuildTable(folder.file("ZIPCODES.DB"),
-                                    {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")},
-                                    [&](unsigned percent) { seen.push_back(percent); }, counts),
+    ASSERT_EQ(engine::paradox::RebuildTable(
+                  folder.file("ZIPCODES.DB"), {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")},
+                  [&](unsigned percent) { seen.push_back(percent); }, counts),
               engine::paradox::RebuildOutcome::Done);
     ASSERT_GT(seen.size(), 20u);
     EXPECT_EQ(seen.front(), 0u);

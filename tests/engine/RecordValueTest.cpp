@@ -24,7 +24,7 @@ constexpr size_t kAtId = 0, kAtDay = 4, kAtTime = 8, kAtNumber = 12, kAtMoney = 
 
 NewTable Columns() {
     NewTable table;
-    table.columns = {{kLong, 4, "Id"},      {kDate, 4, "Dia"},       {kTime, 4, "Hora"},   {kNumber, 8, "Valor"},
+    table.columns = {{kLong, 4, "Id"},        {kDate, 4, "Dia"},         {kTime, 4, "Hora"},     {kNumber, 8, "Valor"},
                      {kCurrency, 8, "Preco"}, {kTimestamp, 8, "Quando"}, {kLogical, 1, "Ativo"}, {kBcd, 2, "Saldo"}};
     table.keyFields = 1;
     return table;
@@ -54,7 +54,7 @@ const Value kValues[] = {
     {"LastMillisecond", kAtTime, Stored(86399999), true},
     {"NextDay", kAtTime, Stored(86400000), false},
     {"NegativeTime", kAtTime, Stored(uint32_t(-1)), false},
-    {"PositiveNumber", kAtNumber, Raw({0xBF, 0xF8, 0, 0, 0, 0, 0, 0}), true},            // 1.5
+    {"PositiveNumber", kAtNumber, Raw({0xBF, 0xF8, 0, 0, 0, 0, 0, 0}), true},                    // 1.5
     {"NegativeNumber", kAtNumber, Raw({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), true},  // -2
     {"LargestNumber", kAtNumber, Raw({0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), true},
     {"MostNegativeNumber", kAtNumber, Raw({0x00, 0x10, 0, 0, 0, 0, 0, 0}), true},
@@ -94,9 +94,9 @@ TEST_P(RecordValue, IsJudgedByItsType) {
         EXPECT_EQ(findings.kept()[0].check, "valores");
     }
     RebuildCounts counts;
-    ASSERT_EQ(RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr,
-                           counts),
-              RebuildOutcome::Done);
+    ASSERT_EQ(
+        RebuildTable(table, {out.file("B.DB"), out.file("K.DB"), out.file("P.DB"), out.file("R.DB")}, nullptr, counts),
+        RebuildOutcome::Done);
     EXPECT_EQ(counts.problems, v.allowed ? 0u : 1u);
     EXPECT_EQ(counts.kept, v.allowed ? 3u : 2u);
 }

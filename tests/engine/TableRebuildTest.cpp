@@ -20,9 +20,9 @@
 
 namespace {
 
+using engine::paradox::ReadLE16;
 using testsupport::FixturePath;
 using testsupport::ScratchFolder;
-using engine::paradox::ReadLE16;
 namespace fs = std::filesystem;
 namespace rd = engine::rebuilddesc;
 
