@@ -27,18 +27,40 @@ struct FileHandle {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& fileName) {
-    FileHandle file{CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE) RaiseLastError();
-    std::string data;
-    char buffer[65536];
-    DWORD got = 0;
-    do {
-        if (!ReadFile(file.handle, buffer, sizeof buffer, &got, nullptr)) RaiseLastError();
-        data.append(buffer, got);
-    } while (got != 0);
+FileReader::FileReader(const std::string& fileName)
+    : handle_(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE) RaiseLastError();
+}
+
+FileReader::~FileReader() { CloseHandle(handle_); }
+
+uint64_t FileReader::size() const {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) RaiseLastError();
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+std::string FileReader::read(uint64_t offset, size_t count) const {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) RaiseLastError();
+    std::string data(count, '\0');
+    size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(count - done < 65536 ? count - done : 65536);
+        if (!ReadFile(handle_, data.data() + done, want, &got, nullptr)) RaiseLastError();
+        if (got == 0) break;
+        done += got;
+    }
+    data.resize(done);
     return data;
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+    FileReader file(fileName);
+    return file.read(0, static_cast<size_t>(file.size()));
 }
 
 void WriteWholeFile(const std::string& fileName, const std::string& data) {

@@ -1,5 +1,7 @@
 #include "crash/config/LineTable.h"
 
+#include <algorithm>
+
 #include "crash/config/ByteStream.h"
 #include "crash/config/NameCipher.h"
 #include "base/Base64.h"
@@ -25,6 +27,35 @@ std::string ReadEncodedName(ByteReader& stream, const LineTableKeys& keys) {
     std::string name = ReadNamePart(stream, joined ? length & 0x7F : length, keys);
     if (joined) name += "." + ReadEncodedName(stream, keys);
     return name;
+}
+
+void SkipEncodedName(ByteReader& stream, const LineTableKeys& keys) {
+    const uint8_t length = stream.U8();
+    const bool joined = keys.DataVersion >= 502 && (length & 0x80);
+    stream.Skip(joined ? length & 0x7F : length);
+    if (joined) SkipEncodedName(stream, keys);
+}
+
+std::string ReadUnitName(ByteReader& stream, const LineTableKeys& keys) {
+    std::string unit = ReadEncodedName(stream, keys);
+    if (!keys.PasswordOk)
+        unit.insert(unit.empty() ? 0 : 1, "p");
+    else if (unit.find('.') == std::string::npos)
+        unit += ".pas";
+    return unit;
+}
+
+struct UnitHeader {
+    uint32_t firstLine, start, size, recordBytes;
+};
+
+UnitHeader ReadUnitHeader(ByteReader& stream) {
+    UnitHeader header;
+    header.firstLine = stream.U32();
+    header.start = stream.U32();
+    header.size = stream.U32();
+    header.recordBytes = stream.U32();
+    return header;
 }
 
 struct Step {
@@ -96,60 +127,84 @@ void SplitRoutineName(std::string name, RoutineState& state, std::string& routin
 
 }  // namespace
 
+LineTableIndex::LineTableIndex(const std::string& table, const LineTableKeys& keys) {
+    ByteReader stream(table);
+    try {
+        if (keys.DataVersion > 404 && keys.DataVersion < 500) stream.Skip(stream.U32());
+        const uint32_t unitCount = stream.U32();
+        for (uint32_t unitIndex = 0; unitIndex < unitCount; ++unitIndex) {
+            const size_t position = stream.Position();
+            SkipEncodedName(stream, keys);
+            const UnitHeader header = ReadUnitHeader(stream);
+            stream.Skip(header.recordBytes);
+            // An empty unit covers nothing.
+            if (header.size != 0) units_.push_back({header.start, header.start + header.size - 1, position});
+        }
+    } catch (const EReadError&) {
+        damaged_ = true;
+    }
+    // Stored order decides between overlapping units: keep it among equal starts.
+    std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) { return a.start < b.start; });
+    reach_.reserve(units_.size());
+    for (const Unit& unit : units_) reach_.push_back(reach_.empty() || unit.last > reach_.back() ? unit.last : reach_.back());
+}
+
+const LineTableIndex::Unit* LineTableIndex::unitAt(uint32_t offset) const {
+    const auto after = std::upper_bound(units_.begin(), units_.end(), offset,
+                                        [](uint32_t value, const Unit& unit) { return value < unit.start; });
+    const Unit* first = nullptr;
+    for (size_t i = static_cast<size_t>(after - units_.begin()); i > 0 && reach_[i - 1] >= offset; --i) {
+        const Unit& unit = units_[i - 1];
+        if (unit.last >= offset && (!first || unit.position < first->position)) first = &unit;
+    }
+    if (!first && damaged_) throw EReadError("Line table is damaged before the unit of this offset.");
+    return first;
+}
+
+std::optional<LineTableHit> LookupLineTable(const std::string& table, const LineTableIndex& index, uint32_t offset,
+                                            const LineTableKeys& keys, const CodeBytesReader& readCode) {
+    const LineTableIndex::Unit* found = index.unitAt(offset);
+    if (!found) return std::nullopt;
+    ByteReader stream(table);
+    stream.Skip(found->position);
+    const std::string unit = ReadUnitName(stream, keys);
+    const UnitHeader header = ReadUnitHeader(stream);
+    const size_t recordsEnd = stream.Position() + header.recordBytes;
+    uint32_t line = header.firstLine, current = header.start;
+    RoutineState state;
+    bool routineSeen = false;
+    while (stream.Position() < recordsEnd) {
+        const Step step = ReadStep(stream, keys.DataVersion);
+        const uint32_t newLine = line + step.line;
+        const uint32_t next = current + step.offset;
+        std::string routine = state.routine, ownerClass = state.ownerClass;
+        if (step.newRoutine) {
+            state.latestStart = next;
+            SplitRoutineName(ReadEncodedName(stream, keys), state, routine, ownerClass);
+            // Code before a unit's first routine start belongs to that routine.
+            if (!routineSeen) {
+                state.routine = routine;
+                state.ownerClass = ownerClass;
+                routineSeen = true;
+            }
+        }
+        if (offset >= current && offset < next) return Hit(unit, state, line, readCode);
+        state.routine = routine;
+        state.ownerClass = ownerClass;
+        line = newLine;
+        current = next;
+        if (step.newRoutine) {
+            state.startLine = newLine;
+            state.start = next;
+        }
+    }
+    if (offset >= current && offset <= found->last) return Hit(unit, state, line, readCode);
+    return std::nullopt;
+}
+
 std::optional<LineTableHit> LookupLineTable(const std::string& table, uint32_t offset, const LineTableKeys& keys,
                                             const CodeBytesReader& readCode) {
-    ByteReader stream(table);
-    if (keys.DataVersion > 404 && keys.DataVersion < 500) stream.Skip(stream.U32());
-    const uint32_t unitCount = stream.U32();
-    for (uint32_t unitIndex = 0; unitIndex < unitCount; ++unitIndex) {
-        std::string unit = ReadEncodedName(stream, keys);
-        if (!keys.PasswordOk)
-            unit.insert(unit.empty() ? 0 : 1, "p");
-        else if (unit.find('.') == std::string::npos)
-            unit += ".pas";
-        const uint32_t firstLine = stream.U32();
-        const uint32_t start = stream.U32();
-        const uint32_t size = stream.U32();
-        const uint32_t recordBytes = stream.U32();
-        const uint32_t last = start + size - 1;
-        if (size == 0 || offset < start || offset > last) {
-            stream.Skip(recordBytes);
-            continue;
-        }
-        const size_t recordsEnd = stream.Position() + recordBytes;
-        if (recordBytes > stream.Remaining()) throw EReadError("Line table unit is longer than its data.");
-        uint32_t line = firstLine, current = start;
-        RoutineState state;
-        bool routineSeen = false;
-        while (stream.Position() < recordsEnd) {
-            const Step step = ReadStep(stream, keys.DataVersion);
-            const uint32_t newLine = line + step.line;
-            const uint32_t next = current + step.offset;
-            std::string routine = state.routine, ownerClass = state.ownerClass;
-            if (step.newRoutine) {
-                state.latestStart = next;
-                SplitRoutineName(ReadEncodedName(stream, keys), state, routine, ownerClass);
-                // Code before a unit's first routine start belongs to that routine.
-                if (!routineSeen) {
-                    state.routine = routine;
-                    state.ownerClass = ownerClass;
-                    routineSeen = true;
-                }
-            }
-            if (offset >= current && offset < next) return Hit(unit, state, line, readCode);
-            state.routine = routine;
-            state.ownerClass = ownerClass;
-            line = newLine;
-            current = next;
-            if (step.newRoutine) {
-                state.startLine = newLine;
-                state.start = next;
-            }
-        }
-        if (offset >= current && offset <= last) return Hit(unit, state, line, readCode);
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return LookupLineTable(table, LineTableIndex(table, keys), offset, keys, readCode);
 }
 
 }  // namespace faultra

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace faultra {
 
@@ -26,8 +27,33 @@ struct LineTableKeys {
 // Reads `count` code bytes at a code offset; false when they are unreadable.
 using CodeBytesReader = std::function<bool(uint32_t codeOffset, uint8_t* bytes, size_t count)>;
 
+// Where each unit of a table lies, read once from the units' headers, so
+// that a look-up decodes only the unit that covers the offset. A table
+// damaged part-way keeps the units before the damage.
+class LineTableIndex {
+public:
+    LineTableIndex(const std::string& table, const LineTableKeys& keys);
+
+    struct Unit {
+        uint32_t start;
+        uint32_t last;
+        size_t position;  // of the unit's name in the table
+    };
+    // The first unit of the table (in stored order) that covers the offset,
+    // or null; EReadError when no unit before a damaged part covers it.
+    const Unit* unitAt(uint32_t codeOffset) const;
+
+private:
+    std::vector<Unit> units_;     // by start
+    std::vector<uint32_t> reach_;  // the highest last byte of units_[0..i]
+    bool damaged_ = false;
+};
+
 // Looks the offset up in the table; nothing when no unit covers it. Damaged
 // tables raise EReadError.
+std::optional<LineTableHit> LookupLineTable(const std::string& table, const LineTableIndex& index,
+                                            uint32_t codeOffset, const LineTableKeys& keys,
+                                            const CodeBytesReader& readCode);
 std::optional<LineTableHit> LookupLineTable(const std::string& table, uint32_t codeOffset,
                                             const LineTableKeys& keys, const CodeBytesReader& readCode);
 

@@ -36,18 +36,23 @@ uint32_t LittleEndian32(const std::string& bytes, size_t at) {
 }
 
 // The appended block of the module's file: the bytes before its length and
-// the closing magic.
+// the closing magic. Only the file's end is read (this runs for every module
+// of the process); a stored length that does not fit the file is no block.
 std::optional<std::string> AppendedBlock(HMODULE module) {
-    std::string file;
     try {
-        file = ReadWholeFile(ModulePath(module));
+        const FileReader file(ModulePath(module));
+        const uint64_t size = file.size();
+        if (size < 8) return std::nullopt;
+        const std::string tail = file.read(size - 8, 8);
+        if (tail.size() != 8 || !IsDataMagic(LittleEndian32(tail, 4))) return std::nullopt;
+        const uint32_t length = LittleEndian32(tail, 0);
+        if (length > size - 8) return std::nullopt;
+        std::string block = file.read(size - 8 - length, length);
+        if (block.size() != length) return std::nullopt;
+        return block;
     } catch (const rtl::Exception&) {
         return std::nullopt;
     }
-    if (file.size() < 8 || !IsDataMagic(LittleEndian32(file, file.size() - 4))) return std::nullopt;
-    const uint32_t length = LittleEndian32(file, file.size() - 8);
-    if (length > file.size() - 8) throw EReadError("Appended module data is longer than its file.");
-    return file.substr(file.size() - 8 - length, length);
 }
 
 std::string AnswerOf(const uint8_t shortString[256]) {
@@ -73,10 +78,6 @@ bool InternalOperationBusy() { return busyFlag; }
 void SetInternalOperationBusy(bool busy) { busyFlag = busy; }
 void SetProcessPasswordQuestion(PasswordQuestion question) { processQuestion = std::move(question); }
 
-TFaultraModuleData::TFaultraModuleData(HMODULE instance)
-    : Instance(instance), FilePath(ModulePath(instance)),
-      Settings(std::make_unique<TFaultraModuleOptionsEx>(FilePath)) {}
-
 bool HasDataResource(HMODULE module) {
     try {
         auto bytes = DataResourceBytes(module);
@@ -86,13 +87,7 @@ bool HasDataResource(HMODULE module) {
     }
 }
 
-bool HasAppendedData(HMODULE module) {
-    try {
-        return AppendedBlock(module).has_value();
-    } catch (const EReadError&) {
-        return false;
-    }
-}
+bool HasAppendedData(HMODULE module) { return AppendedBlock(module).has_value(); }
 
 int StoredDataVersion(HMODULE module) {
     try {
@@ -111,30 +106,23 @@ bool HasUsableData(HMODULE module) {
     return (HasDataResource(module) || HasAppendedData(module)) && StoredDataVersion(module) >= CurrentDataVersion;
 }
 
-bool LoadModuleData(TFaultraModuleData& record) {
-    ModuleDataTarget target{*record.Settings};
-    const bool mainModule = record.Instance == GetModuleHandleA(nullptr);
+bool LoadModuleData(HMODULE module, ModuleDataTarget& target) {
+    const bool mainModule = module == GetModuleHandleA(nullptr);
     try {
-        if (HasDataResource(record.Instance)) {
-            const PasswordQuestion askModule = [&record] { return AskModule(record.Instance); };
-            ReadResourceBlock(*DataResourceBytes(record.Instance), target, InternalOperationBusy(), askModule,
+        if (HasDataResource(module)) {
+            const PasswordQuestion askModule = [module] { return AskModule(module); };
+            ReadResourceBlock(*DataResourceBytes(module), target, InternalOperationBusy(), askModule,
                               mainModule ? PasswordQuestion() : processQuestion);
-        } else if (auto block = AppendedBlock(record.Instance)) {
+        } else if (auto block = AppendedBlock(module)) {
             ReadAppendedBlock(ByteReader(*block), target, InternalOperationBusy());
         } else {
             return false;
         }
     } catch (const rtl::Exception&) {
-        record.Settings->SetDefaults();
-        record.LineTable.reset();
+        target.Settings.SetDefaults();
+        target.ForgetData();
         return false;
     }
-    record.DataVersion = target.DataVersion;
-    record.BuildStamp = target.BuildStamp;
-    record.LineTable = std::move(target.LineTable);
-    record.DataPassword = target.DataPassword;
-    record.PasswordOk = target.PasswordOk;
-    if (!mainModule) record.Settings->Refresh();
     return true;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 #include <windows.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "crash/config/ModuleDataFormat.h"
-#include "crash/config/ModuleOptionsEx.h"
 
 namespace faultra {
 
@@ -14,20 +12,6 @@ namespace faultra {
 // now skips the password question and the debug data.
 bool InternalOperationBusy();
 void SetInternalOperationBusy(bool busy);
-
-// The part of a module's record that its module data fills.
-struct TFaultraModuleData {
-    explicit TFaultraModuleData(HMODULE instance);
-
-    HMODULE Instance;
-    std::string FilePath;
-    int DataVersion = CurrentDataVersion;
-    std::array<uint8_t, 8> BuildStamp{};
-    std::unique_ptr<TFaultraModuleOptionsEx> Settings;
-    std::optional<std::string> LineTable;
-    std::string DataPassword;
-    bool PasswordOk = true;
-};
 
 // The bytes of the module's "QXDATA" resource (the module holds them).
 std::optional<ByteReader> DataResourceBytes(HMODULE module);
@@ -37,9 +21,10 @@ bool HasAppendedData(HMODULE module);
 int StoredDataVersion(HMODULE module);
 bool HasUsableData(HMODULE module);
 
-// Reads the module's options (and, unless busy, its debug data). False, with
-// default options and no debug data, when the data is missing or unusable.
-bool LoadModuleData(TFaultraModuleData& record);
+// Reads the module's data into `target`: its options and, unless busy, its
+// debug data. False, with default options and no debug data, when the data is
+// missing or unusable.
+bool LoadModuleData(HMODULE module, ModuleDataTarget& target);
 
 // Address of a well-known routine in the main module, or null.
 void* FindWellKnownRoutine(uint8_t id);

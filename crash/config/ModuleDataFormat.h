@@ -20,12 +20,23 @@ int NormalizedDataVersion(int stored);
 
 // What reading a module's data fills in.
 struct ModuleDataTarget {
+    explicit ModuleDataTarget(TFaultraModuleOptions& settings) : Settings(settings) {}
+
     TFaultraModuleOptions& Settings;
     int DataVersion = CurrentDataVersion;
     std::array<uint8_t, 8> BuildStamp{};
     std::optional<std::string> LineTable;
     std::string DataPassword;
     bool PasswordOk = true;
+
+    // Back to what a module without data has, options aside.
+    void ForgetData() {
+        DataVersion = CurrentDataVersion;
+        BuildStamp = {};
+        LineTable.reset();
+        DataPassword.clear();
+        PasswordOk = true;
+    }
 };
 
 // Asks for the debug-data password; an empty function means nobody to ask.

@@ -10,10 +10,14 @@ namespace faultra {
 namespace {
 
 InternalErrorHandler internalErrorHandler = nullptr;
+bool internalErrorInProgress = false;
 
 }  // namespace
 
 void SetInternalErrorHandler(InternalErrorHandler handler) { internalErrorHandler = handler; }
+
+bool InternalErrorInProgress() { return internalErrorInProgress; }
+void SetInternalErrorInProgress(bool inProgress) { internalErrorInProgress = inProgress; }
 
 void RunProtectedSection(void (*routine)(), const char* sectionName) {
     try {

@@ -8,6 +8,7 @@
 
 #include "GuiDriver.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
+#include "crash/config/ProtectedSection.h"
 #include "rtl/Exceptions.h"
 
 namespace {

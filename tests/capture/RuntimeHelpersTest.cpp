@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "crash/capture/lifecycle/Clipboard.h"
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
+#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/Warnings.h"
 

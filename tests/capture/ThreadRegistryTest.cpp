@@ -9,6 +9,7 @@
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Thread.h"
 
 namespace {

@@ -159,6 +159,39 @@ TEST(LineTable, DamagedTableRaises) {
     EXPECT_THROW(LookupLineTable(table.substr(0, table.size() - 3), 0x110, Keys, nullptr), EReadError);
 }
 
+// The index finds what reading the units in stored order finds: the first
+// unit that covers the offset, even among overlapping and unsorted units,
+// and the units before a damaged one.
+TEST(LineTable, IndexAgreesWithTheStoredOrder) {
+    const std::string table = WriteLineTable({{"Tarde.cpp", 0x300, 0x20, {{0x300, 30, "Tarde"}}},
+                                              {"Largo.cpp", 0x100, 0x100, {{0x100, 10, "Largo"}}},
+                                              {"Dentro.cpp", 0x140, 0x10, {{0x140, 40, "Dentro"}}},
+                                              {"Vazio.cpp", 0x1F0, 0, {}},
+                                              {"Antes.cpp", 0x0F0, 0x20, {{0x0F0, 50, "Antes"}}}},
+                                             "segredo");
+    const LineTableIndex index(table, Keys);
+    const struct {
+        uint32_t offset;
+        const char* unit;
+    } cases[] = {{0x0EF, nullptr},      {0x0F0, "Antes.cpp"},  {0x100, "Largo.cpp"}, {0x10F, "Largo.cpp"},
+                 {0x145, "Largo.cpp"},  {0x1FF, "Largo.cpp"},  {0x200, nullptr},     {0x31F, "Tarde.cpp"},
+                 {0x320, nullptr}};
+    for (const auto& c : cases) {
+        const auto hit = LookupLineTable(table, index, c.offset, Keys, nullptr);
+        ASSERT_EQ(hit.has_value(), c.unit != nullptr) << std::hex << c.offset;
+        if (hit) {
+            EXPECT_EQ(hit->UnitFile, c.unit) << std::hex << c.offset;
+        }
+    }
+
+    // The last unit's records cut short: the units before it still answer.
+    const std::string damaged = table.substr(0, table.size() - 2);
+    const LineTableIndex damagedIndex(damaged, Keys);
+    EXPECT_EQ(LookupLineTable(damaged, damagedIndex, 0x300, Keys, nullptr)->UnitFile, "Tarde.cpp");
+    EXPECT_THROW(LookupLineTable(damaged, damagedIndex, 0x0F0, Keys, nullptr), EReadError);
+    EXPECT_THROW(LookupLineTable(damaged, damagedIndex, 0x500, Keys, nullptr), EReadError);
+}
+
 TEST(HiddenUnits, CoverTheRuntimeOnly) {
     EXPECT_TRUE(IsHiddenUnit("LineTable.cpp"));
     EXPECT_TRUE(IsHiddenUnit("ModuleOptions.h"));

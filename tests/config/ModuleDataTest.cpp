@@ -59,6 +59,13 @@ std::string ResourceData(const std::string& password, uint16_t version = Current
     return data;
 }
 
+// A module's data as the runtime reads it, with the options it fills.
+struct ReadData {
+    TFaultraModuleOptions options{""};
+    ModuleDataTarget data{options};
+    bool load(HMODULE module) { return LoadModuleData(module, data); }
+};
+
 struct LoadedLibrary {
     explicit LoadedLibrary(const std::string& path) : module(LoadLibraryA(path.c_str())) {}
     ~LoadedLibrary() {
@@ -77,16 +84,17 @@ TEST(ModuleData, ResourceGivesOptionsDebugDataAndPassword) {
     EXPECT_EQ(StoredDataVersion(library.module), 6020);
     EXPECT_TRUE(HasUsableData(library.module));
 
-    TFaultraModuleData record(library.module);
-    ASSERT_TRUE(LoadModuleData(record));
-    EXPECT_EQ(record.DataVersion, 6020);
-    EXPECT_EQ(record.BuildStamp, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(record.Settings->DialogKind(), 3);
-    EXPECT_EQ(record.Settings->RawText(3), "Ocorreu um erro");
-    EXPECT_EQ(record.DataPassword, "segredo");
-    EXPECT_TRUE(record.PasswordOk);
-    ASSERT_TRUE(record.LineTable);
-    const auto hit = LookupLineTable(*record.LineTable, 0x31, {record.DataVersion, record.DataPassword, true}, nullptr);
+    ReadData record;
+    ASSERT_TRUE(record.load(library.module));
+    EXPECT_EQ(record.data.DataVersion, 6020);
+    EXPECT_EQ(record.data.BuildStamp, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(record.options.DialogKind(), 3);
+    EXPECT_EQ(record.options.RawText(3), "Ocorreu um erro");
+    EXPECT_EQ(record.data.DataPassword, "segredo");
+    EXPECT_TRUE(record.data.PasswordOk);
+    ASSERT_TRUE(record.data.LineTable);
+    const auto hit =
+        LookupLineTable(*record.data.LineTable, 0x31, {record.data.DataVersion, record.data.DataPassword, true}, nullptr);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->UnitFile, "Balcao.cpp");
     EXPECT_EQ(hit->OwnerClass, "TBalcao");
@@ -97,17 +105,17 @@ TEST(ModuleData, PasswordFallsBackToTheProcessHandlers) {
     const std::string path = LibraryCopy("password");
     AddResource(path, ResourceData("outra"));
     LoadedLibrary library(path);
-    TFaultraModuleData withoutHandler(library.module);
-    ASSERT_TRUE(LoadModuleData(withoutHandler));
-    EXPECT_FALSE(withoutHandler.PasswordOk);
-    EXPECT_TRUE(withoutHandler.LineTable) << "the names stay, unreadable";
+    ReadData withoutHandler;
+    ASSERT_TRUE(withoutHandler.load(library.module));
+    EXPECT_FALSE(withoutHandler.data.PasswordOk);
+    EXPECT_TRUE(withoutHandler.data.LineTable) << "the names stay, unreadable";
 
     SetProcessPasswordQuestion([] { return std::string("outra"); });
-    TFaultraModuleData withHandler(library.module);
-    ASSERT_TRUE(LoadModuleData(withHandler));
+    ReadData withHandler;
+    ASSERT_TRUE(withHandler.load(library.module));
     SetProcessPasswordQuestion(nullptr);
-    EXPECT_TRUE(withHandler.PasswordOk);
-    EXPECT_EQ(withHandler.DataPassword, "outra");
+    EXPECT_TRUE(withHandler.data.PasswordOk);
+    EXPECT_EQ(withHandler.data.DataPassword, "outra");
 }
 
 TEST(ModuleData, VersionsAreNormalisedAndNewerOnesRejected) {
@@ -122,10 +130,10 @@ TEST(ModuleData, VersionsAreNormalisedAndNewerOnesRejected) {
         LoadedLibrary library(path);
         EXPECT_EQ(StoredDataVersion(library.module), c.version);
         EXPECT_EQ(HasUsableData(library.module), c.version >= 6020);
-        TFaultraModuleData record(library.module);
-        EXPECT_EQ(LoadModuleData(record), c.loads) << c.stored;
-        EXPECT_EQ(record.Settings->DialogKind(), c.loads ? 3 : 2) << c.stored;
-        EXPECT_EQ(record.LineTable.has_value(), c.loads) << c.stored;
+        ReadData record;
+        EXPECT_EQ(record.load(library.module), c.loads) << c.stored;
+        EXPECT_EQ(record.options.DialogKind(), c.loads ? 3 : 2) << c.stored;
+        EXPECT_EQ(record.data.LineTable.has_value(), c.loads) << c.stored;
     }
 }
 
@@ -133,14 +141,14 @@ TEST(ModuleData, BusyRuntimeReadsOptionsOnly) {
     const std::string path = LibraryCopy("busy");
     AddResource(path, ResourceData("segredo"));
     LoadedLibrary library(path);
-    TFaultraModuleData record(library.module);
+    ReadData record;
     SetInternalOperationBusy(true);
-    const bool loaded = LoadModuleData(record);
+    const bool loaded = record.load(library.module);
     SetInternalOperationBusy(false);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(record.Settings->DialogKind(), 3);
-    EXPECT_FALSE(record.LineTable);
-    EXPECT_EQ(record.DataPassword, "") << "nobody was asked";
+    EXPECT_EQ(record.options.DialogKind(), 3);
+    EXPECT_FALSE(record.data.LineTable);
+    EXPECT_EQ(record.data.DataPassword, "") << "nobody was asked";
 }
 
 TEST(ModuleData, AppendedBlockIsReadWithItsVersion) {
@@ -162,20 +170,20 @@ TEST(ModuleData, AppendedBlockIsReadWithItsVersion) {
     EXPECT_FALSE(HasDataResource(library.module));
     EXPECT_TRUE(HasAppendedData(library.module));
     EXPECT_EQ(StoredDataVersion(library.module), 6001);
-    TFaultraModuleData record(library.module);
-    ASSERT_TRUE(LoadModuleData(record));
-    EXPECT_EQ(record.DataVersion, 6001);
-    EXPECT_EQ(record.BuildStamp[7], 0x88);
-    EXPECT_EQ(record.Settings->DialogKind(), 3);
-    ASSERT_TRUE(record.LineTable);
-    EXPECT_EQ(*record.LineTable, debug);
+    ReadData record;
+    ASSERT_TRUE(record.load(library.module));
+    EXPECT_EQ(record.data.DataVersion, 6001);
+    EXPECT_EQ(record.data.BuildStamp[7], 0x88);
+    EXPECT_EQ(record.options.DialogKind(), 3);
+    ASSERT_TRUE(record.data.LineTable);
+    EXPECT_EQ(*record.data.LineTable, debug);
 }
 
 TEST(ModuleData, DamagedOrMissingDataLeavesDefaults) {
     const std::string plainPath = LibraryCopy("plain");
     LoadedLibrary plain(plainPath);
-    TFaultraModuleData none(plain.module);
-    EXPECT_FALSE(LoadModuleData(none));
+    ReadData none;
+    EXPECT_FALSE(none.load(plain.module));
     EXPECT_EQ(StoredDataVersion(plain.module), 0);
 
     const std::string path = LibraryCopy("damaged");
@@ -183,11 +191,27 @@ TEST(ModuleData, DamagedOrMissingDataLeavesDefaults) {
     data.resize(data.size() - 10);  // the debug data's zlib stream loses its end
     AddResource(path, data);
     LoadedLibrary library(path);
-    TFaultraModuleData record(library.module);
-    EXPECT_FALSE(LoadModuleData(record));
-    EXPECT_EQ(record.Settings->DialogKind(), 2);
-    EXPECT_EQ(record.Settings->RawText(3), "Error occurred");
-    EXPECT_FALSE(record.LineTable);
+    ReadData record;
+    EXPECT_FALSE(record.load(library.module));
+    EXPECT_EQ(record.options.DialogKind(), 2);
+    EXPECT_EQ(record.options.RawText(3), "Error occurred");
+    EXPECT_FALSE(record.data.LineTable);
+    EXPECT_EQ(record.data.DataVersion, CurrentDataVersion);
+}
+
+TEST(ModuleData, AppendedLengthBeyondTheFileIsNoData) {
+    const std::string path = LibraryCopy("toolong");
+    const std::string image = ReadWholeFile(path);
+    ByteWriter tail;
+    tail.U32(static_cast<uint32_t>(image.size()) + 1);
+    tail.U32(DataMagic);
+    WriteWholeFile(path, image + tail.Data());
+    LoadedLibrary library(path);
+    ASSERT_NE(library.module, nullptr);
+    EXPECT_FALSE(HasAppendedData(library.module));
+    EXPECT_EQ(StoredDataVersion(library.module), 0);
+    ReadData record;
+    EXPECT_FALSE(record.load(library.module));
 }
 
 }  // namespace

@@ -30,21 +30,22 @@ __attribute__((noinline)) int ResolvedHere(int value) {
     return value * 7 + static_cast<int>(GetTickCount() % 3);
 }
 
-LineTableHit Resolve(const TFaultraModuleData& record, const void* address) {
-    const uint32_t offset =
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(record.Instance) - 4096);
-    const auto code = [&record](uint32_t at, uint8_t* bytes, size_t count) {
-        std::memcpy(bytes, reinterpret_cast<const char*>(record.Instance) + 4096 + at, count);
+LineTableHit Resolve(const ModuleDataTarget& data, const void* address) {
+    const char* code = reinterpret_cast<const char*>(GetModuleHandleA(nullptr)) + 4096;
+    const uint32_t offset = static_cast<uint32_t>(static_cast<const char*>(address) - code);
+    const auto readCode = [code](uint32_t at, uint8_t* bytes, size_t count) {
+        std::memcpy(bytes, code + at, count);
         return true;
     };
-    const auto hit = LookupLineTable(*record.LineTable, offset, {record.DataVersion, record.DataPassword, record.PasswordOk}, code);
+    const auto hit = LookupLineTable(*data.LineTable, offset, {data.DataVersion, data.DataPassword, data.PasswordOk}, readCode);
     return hit ? *hit : LineTableHit{};
 }
 
 TEST(OwnModuleData, LineTableResolvesThisProgram) {
     EXPECT_TRUE(HasUsableData(GetModuleHandleA(nullptr)));
-    TFaultraModuleData record(GetModuleHandleA(nullptr));
-    ASSERT_TRUE(LoadModuleData(record));
+    TFaultraModuleOptions options("");
+    ModuleDataTarget record(options);
+    ASSERT_TRUE(LoadModuleData(GetModuleHandleA(nullptr), record));
     EXPECT_EQ(record.DataVersion, 6020);
     EXPECT_TRUE(record.PasswordOk);
     ASSERT_TRUE(record.LineTable);

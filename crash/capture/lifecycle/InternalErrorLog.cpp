@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <cxxabi.h>
-#include <unwind.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +9,16 @@
 #include <typeinfo>
 
 #include "base/MemoryAccess.h"
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
+#include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/lifecycle/OperatingSystem.h"
 #include "crash/capture/lifecycle/TimeTexts.h"
 #include "crash/capture/lifecycle/Warnings.h"
+#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/LogFilePath.h"
+#include "crash/config/ProtectedSection.h"
+#include "crash/debuginfo/lookup/ResolveAddress.h"
+#include "crash/debuginfo/modules/ModuleInfo.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Exceptions.h"
 
 namespace faultra {
@@ -23,14 +27,11 @@ const char* const kSupportAddress = "support@faultra.example";
 
 namespace {
 
-bool NoLocation(const void*, CodeLocation&) { return false; }
 std::string NoHandledException() { return {}; }
 
-bool inProgress = false;
-
 struct InProgress {
-    InProgress() { inProgress = true; }
-    ~InProgress() { inProgress = false; }
+    InProgress() { SetInternalErrorInProgress(true); }
+    ~InProgress() { SetInternalErrorInProgress(false); }
 };
 
 std::string Hex8(uintptr_t value) {
@@ -39,16 +40,8 @@ std::string Hex8(uintptr_t value) {
     return text;
 }
 
-HMODULE ModuleOf(const void* address, std::string& fileName) {
-    MEMORY_BASIC_INFORMATION info{};
-    HMODULE module = nullptr;
-    if (VirtualQuery(address, &info, sizeof info) && info.State == MEM_COMMIT)
-        module = static_cast<HMODULE>(info.AllocationBase);
-    char name[MAX_PATH] = {};
-    if (module) GetModuleFileNameA(module, name, sizeof name);
-    fileName = name;
-    return module;
-}
+uint32_t ModuleInstance(const TFaultraStackEntry& entry) { return entry.Module ? entry.Module->Instance : 0; }
+std::string ModuleFile(const TFaultraStackEntry& entry) { return entry.Module ? entry.Module->FilePath : std::string(); }
 
 // What is in flight: class name, message, and whether it is one the log
 // must stay quiet about.
@@ -81,37 +74,38 @@ CurrentException InspectCurrentException() {
     return current;
 }
 
-struct Frames {
-    std::vector<uintptr_t> addresses;
-};
-
-_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* data) {
-    auto* frames = static_cast<Frames*>(data);
-    if (frames->addresses.size() >= 1024) return _URC_END_OF_STACK;
-    frames->addresses.push_back(_Unwind_GetIP(context));
-    return _URC_NO_REASON;
+// Where the frames of the fault are: from the raise on (it may have left
+// them below the handler's own frames), or here inside the development
+// environment.
+uint32_t WalkStartOfThisThread() {
+    const uintptr_t walkStart = CurrentCaptureState().WalkStart;
+    return walkStart && !InsideDevelopmentEnvironment() ? static_cast<uint32_t>(walkStart) : 0;
 }
 
 std::vector<std::string> CallStackLines() {
-    Frames frames;
-    _Unwind_Backtrace(CollectFrame, &frames);
+    TFaultraStackList list;
+    try {
+        WalkCurrentThread(list, 0, true, WalkStartOfThisThread());
+    } catch (...) {
+        // Once more without resolving what could have faulted.
+        list.clear();
+        WalkCurrentThread(list, 0, false, WalkStartOfThisThread());
+    }
     std::vector<std::string> lines;
-    for (size_t i = 0; i < frames.addresses.size(); ++i) {
-        const auto* address = reinterpret_cast<const void*>(frames.addresses[i]);
-        std::string fileName;
-        const HMODULE module = ModuleOf(address, fileName);
-        CodeLocation location;
+    for (size_t i = 0; i < list.count(); ++i) {
+        const TFaultraStackEntry& entry = list[i];
         std::string where;
-        if (ResolveCodeLocation(address, location) && location.line > 0) {
-            char part[512];
-            std::snprintf(part, sizeof part, "- %s - %s - %s - %d[%d]", location.unit.c_str(),
-                          location.className.c_str(), location.procedure.c_str(), location.line, location.lineOffset);
+        if (entry.SourceLine != 0) {
+            char part[1024];
+            std::snprintf(part, sizeof part, "- %s - %s - %s - %d[%d]", entry.UnitFile.str().c_str(),
+                          entry.OwnerClass.str().c_str(), entry.Routine.str().c_str(), entry.SourceLine,
+                          entry.LinesIntoRoutine);
             where = part;
         }
-        char line[1024];
+        char line[1536];
         std::snprintf(line, sizeof line, "%02X $%s - [%s] %s %s", static_cast<unsigned>(i),
-                      Hex8(frames.addresses[i]).c_str(), Hex8(reinterpret_cast<uintptr_t>(module)).c_str(),
-                      fileName.c_str(), where.c_str());
+                      Hex8(entry.CodeAddress).c_str(), Hex8(ModuleInstance(entry)).c_str(), ModuleFile(entry).c_str(),
+                      where.c_str());
         lines.push_back(line);
     }
     return lines;
@@ -139,12 +133,9 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool (*ResolveCodeLocation)(const void* address, CodeLocation& location) = NoLocation;
 std::string (*HandledExceptionClass)() = NoHandledException;
 bool (*SendFileByMailClient)(const std::string& address, const std::string& subject, const std::string& body,
                              const std::string& filePath) = nullptr;
-
-bool InternalErrorInProgress() { return inProgress; }
 
 std::string DumpText(const void* address) {
     if (!address || !base::IsReadable(address, 32)) return {};
@@ -159,16 +150,14 @@ std::string DumpText(const void* address) {
 }
 
 std::string AddressLine(const void* address) {
-    std::string fileName;
-    const HMODULE module = ModuleOf(address, fileName);
-    CodeLocation location;
-    const bool located = ResolveCodeLocation(address, location);
-    char line[1024];
+    const auto entry = ResolveAddress(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)), 0, false, true);
+    const bool located = entry->SourceLine != 0;
+    char line[1536];
     std::snprintf(line, sizeof line, "$%s - [%s] %s - %s - %s - %s - %s[%s]",
-                  Hex8(reinterpret_cast<uintptr_t>(address)).c_str(), Hex8(reinterpret_cast<uintptr_t>(module)).c_str(),
-                  fileName.c_str(), location.unit.c_str(), location.className.c_str(), location.procedure.c_str(),
-                  located ? std::to_string(location.line).c_str() : "",
-                  located ? std::to_string(location.lineOffset).c_str() : "");
+                  Hex8(reinterpret_cast<uintptr_t>(address)).c_str(), Hex8(ModuleInstance(*entry)).c_str(),
+                  ModuleFile(*entry).c_str(), entry->UnitFile.str().c_str(), entry->OwnerClass.str().c_str(),
+                  entry->Routine.str().c_str(), located ? std::to_string(entry->SourceLine).c_str() : "",
+                  located ? std::to_string(entry->LinesIntoRoutine).c_str() : "");
     return line;
 }
 

@@ -8,26 +8,11 @@ namespace faultra {
 // maker: these are faults of the runtime itself).
 extern const char* const kSupportAddress;
 
-// Unit, class, routine and line of a code address, as far as known.
-struct CodeLocation {
-    std::string unit;
-    std::string className;
-    std::string procedure;
-    int line = 0;
-    int lineOffset = 0;
-};
-
-// Filled by the debug-information look-up once it is there.
-extern bool (*ResolveCodeLocation)(const void* address, CodeLocation& location);
 // Filled by the handler: class of the exception it was handling.
 extern std::string (*HandledExceptionClass)();
 // Filled by the mail-client channel: hands a file to the user's mail program.
 extern bool (*SendFileByMailClient)(const std::string& address, const std::string& subject, const std::string& body,
                                     const std::string& filePath);
-
-// True while an internal error is being logged (the debug-information
-// look-up then avoids anything that could fault again).
-bool InternalErrorInProgress();
 
 // The runtime's own fault, reported to developers only: nothing happens for
 // EAbort or when the program runs neither in the development environment nor

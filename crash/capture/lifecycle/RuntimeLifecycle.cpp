@@ -5,17 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "crash/config/ProtectedSection.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/OperatingSystem.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
+#include "crash/config/ProtectedSection.h"
+#include "crash/debuginfo/modules/ModulesList.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Exceptions.h"
 
 namespace faultra {
@@ -32,7 +34,7 @@ void Trace(const char* step) {
 struct LifecycleState {
     bool insideDevelopmentEnvironment = false;
     RuntimeFacts facts{kHandCursor, {}, {}, nullptr};
-    std::unique_ptr<TFaultraModuleData> moduleData;
+    TFaultraModuleInfo* ownModule = nullptr;  // a record of the process's module list
     std::unique_ptr<TFaultraThreadsList> registry;
 };
 
@@ -81,9 +83,8 @@ void StartUp() {
         }
     }
 
-    state.moduleData = std::make_unique<TFaultraModuleData>(ThisModule());
-    LoadModuleData(*state.moduleData);
-    ActivateModuleOptions(state.moduleData->Settings.get());
+    state.ownModule = ProcessModules().FindModule(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ThisModule())));
+    ActivateModuleOptions(state.ownModule ? state.ownModule->Settings.get() : nullptr);
     Trace("options");
     state.facts.mainStackBase = CurrentStackBase();
     runtime.mainThreadId = GetCurrentThreadId();
@@ -114,7 +115,8 @@ void ShutDown() {
     state.registry.reset();
     Trace("thread registry freed");
     ActivateModuleOptions(nullptr);
-    state.moduleData.reset();
+    state.ownModule = nullptr;
+    ProcessModules().clear();
     runtime.active = false;
     rtl::SetUnitPhaseObserver({});
     Trace("inactive");
@@ -153,7 +155,7 @@ const RuntimeFacts& StartUpFacts() { return State().facts; }
 bool RuntimeActive() { return Runtime().active; }
 
 TFaultraModuleOptionsEx* RuntimeOptions() {
-    return Runtime().active && State().moduleData ? State().moduleData->Settings.get() : nullptr;
+    return Runtime().active && State().ownModule ? State().ownModule->Settings.get() : nullptr;
 }
 
 void SetLifecycleTrace(void (*newTrace)(const char*)) { trace = newTrace; }

@@ -31,7 +31,4 @@ static_assert(sizeof(ThreadRecord) == 49, "thread records are 49 bytes");
 
 constexpr uint32_t kNoPriority = 0x80000000u;
 
-// The calling thread's stack base (its highest address).
-void* CurrentStackBase();
-
 }  // namespace faultra

@@ -11,6 +11,7 @@
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/hook/HookingLayer.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Thread.h"
 
 namespace faultra {

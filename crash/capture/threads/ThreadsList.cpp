@@ -4,15 +4,9 @@
 #include <cstring>
 
 #include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 
 namespace faultra {
-
-void* CurrentStackBase() {
-    // The thread information block's stack base (fs:[4]).
-    void* base;
-    __asm__("movl %%fs:4, %0" : "=r"(base));
-    return base;
-}
 
 bool ThreadIsAlive(HANDLE handle) {
     if (IsNtPlatform()) {

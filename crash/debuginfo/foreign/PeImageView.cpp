@@ -14,9 +14,12 @@ PeImageView::PeImageView(ByteView image) : image_(image) {
     uint32_t directories = 0;
     if (!image_.Matches(0, "MZ") || !image_.U32(60, header) || !image_.Matches(header, std::string_view("PE\0\0", 4)))
         return;
-    if (!image_.U16(header + 6, sections) || !image_.U16(header + 20, optionalSize)) return;
+    if (!image_.U16(header + 6, sections) || !image_.U16(header + 20, optionalSize) ||
+        !image_.U16(header + 22, characteristics_))
+        return;
     optionalHeader_ = header + 24;
     if (!image_.U16(optionalHeader_, magic) || magic != kPe32Magic) return;
+    if (!image_.U32(optionalHeader_ + 4, code_.size) || !image_.U32(optionalHeader_ + 20, code_.base)) return;
     if (!image_.U32(optionalHeader_ + kDirectoriesInOptionalHeader - 4, directories)) return;
     sectionTable_ = optionalHeader_ + optionalSize;
     if (!image_.Has(sectionTable_, size_t(sections) * kSectionHeaderSize)) return;
@@ -54,6 +57,17 @@ std::optional<PeSection> PeImageView::SectionAt(uint32_t virtualAddress) const {
     for (uint32_t i = 0; i < sectionCount_; ++i) {
         auto section = Section(i);
         if (section.virtualAddress == virtualAddress) return section;
+    }
+    return std::nullopt;
+}
+
+std::optional<PeSection> PeImageView::SectionContaining(uint32_t virtualAddress) const {
+    if (!valid_) return std::nullopt;
+    for (uint32_t i = 0; i < sectionCount_; ++i) {
+        const PeSection section = Section(i);
+        // Some linkers leave the virtual size 0 and give only the raw size.
+        const uint32_t size = section.virtualSize ? section.virtualSize : section.rawSize;
+        if (virtualAddress >= section.virtualAddress && virtualAddress - section.virtualAddress < size) return section;
     }
     return std::nullopt;
 }

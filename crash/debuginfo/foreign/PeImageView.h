@@ -13,6 +13,12 @@ struct PeSection {
     uint32_t rawSize = 0;
 };
 
+// The part of the image the optional header calls code.
+struct PeCodeRange {
+    uint32_t base = 0;  // relative to the image start
+    uint32_t size = 0;
+};
+
 struct PeDataDirectory {
     uint32_t address = 0;  // relative to the image start
     uint32_t size = 0;
@@ -28,7 +34,11 @@ public:
     const ByteView& Image() const { return image_; }
     std::optional<PeSection> SectionNamed(std::string_view name) const;
     std::optional<PeSection> SectionAt(uint32_t virtualAddress) const;
+    // The section whose loaded range holds the address, the last one included.
+    std::optional<PeSection> SectionContaining(uint32_t virtualAddress) const;
     PeDataDirectory DataDirectory(uint32_t index) const;
+    uint16_t Characteristics() const { return characteristics_; }
+    PeCodeRange Code() const { return code_; }
 
 private:
     PeSection Section(uint32_t index) const;
@@ -39,6 +49,8 @@ private:
     uint32_t directoryCount_ = 0;
     uint32_t sectionTable_ = 0;
     uint32_t sectionCount_ = 0;
+    uint16_t characteristics_ = 0;
+    PeCodeRange code_;
 };
 
 }  // namespace faultra

@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/DevelopmentEnvironment.h"
+#include "crash/config/DevelopmentEnvironment.h"
 
 #include "base/AsciiCase.h"
 #include "base/PathPieces.h"
