@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TextCase.h"
-#include "crash/delivery/Crc16Xmodem.h"
+#include "crash/config/Crc16Xmodem.h"
 #include "base/Md5.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "base/MemoryAccess.h"
 #include "crash/capture/ThreadCaptureState.h"
-#include "crash/capture/lifecycle/OperatingSystem.h"
-#include "crash/capture/lifecycle/TimeTexts.h"
+#include "crash/config/OperatingSystem.h"
+#include "crash/config/TimeTexts.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/LogFilePath.h"
@@ -188,7 +188,7 @@ void ReportInternalError(const std::string& sectionText) {
     OutputDebugStringA(line);
 
     InternalErrorFacts facts;
-    facts.date = DateTextNow();
+    facts.date = ReportDateNow();
     facts.operatingSystem = OperatingSystemName(RunningOsVersion());
     facts.dump = DumpText(reinterpret_cast<const void*>(address));
     facts.section = sectionText;

@@ -10,7 +10,7 @@
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
-#include "crash/capture/lifecycle/OperatingSystem.h"
+#include "crash/config/OperatingSystem.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/DevelopmentEnvironment.h"

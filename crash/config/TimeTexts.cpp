@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/TimeTexts.h"
+#include "crash/config/TimeTexts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,7 +31,7 @@ void AddUnit(std::string& text, long long count, const char* unit, bool last) {
 
 }  // namespace
 
-std::string DateText(const SYSTEMTIME& local, int utcOffsetMinutes) {
+std::string FormatReportDate(const SYSTEMTIME& local, int utcOffsetMinutes) {
     char text[64];
     std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %s", kDayNames[local.wDayOfWeek % 7], local.wDay,
                   kMonthNames[(local.wMonth + 11) % 12], local.wYear, local.wHour, local.wMinute, local.wSecond,
@@ -48,14 +48,45 @@ int CurrentUtcOffsetMinutes() {
     return -bias;
 }
 
-std::string DateTextNow() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return DateText(now, CurrentUtcOffsetMinutes());
+std::string DateTimeStamp(double dateTime) {
+    const long long seconds = std::llround(dateTime * 86400.0);
+    const long long days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const long long ofDay = seconds - days * 86400;
+    // Civil date of a day count (H. Hinnant's algorithm), from 0000-03-01.
+    const long long z = days - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long dayOfEra = z - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthIndex = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", year, month, day, ofDay / 3600,
+                  ofDay / 60 % 60, ofDay % 60);
+    return text;
 }
 
-std::string DurationText(double days) {
-    long long seconds = std::llround(days * 86400.0);
+double DaysBetween(const SYSTEMTIME& from, const SYSTEMTIME& to) {
+    FILETIME a, b;
+    if (!SystemTimeToFileTime(&from, &a) || !SystemTimeToFileTime(&to, &b)) return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return static_cast<double>(ticks(b) - ticks(a)) / (86400.0 * 10000000.0);
+}
+
+std::string ReportDateNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return FormatReportDate(now, CurrentUtcOffsetMinutes());
+}
+
+std::string FormatDuration(double days) {
+    // Whole seconds, truncated; rounding to milliseconds first keeps a
+    // difference of exact seconds from losing one to the floating point.
+    long long seconds = std::llround(days * 86400000.0) / 1000;
     if (seconds < 0) seconds = 0;
     const long long wholeDays = seconds / 86400;
     const long long hours = seconds / 3600 % 24;
