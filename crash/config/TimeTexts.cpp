@@ -68,6 +68,16 @@ std::string DateTimeStamp(double dateTime) {
     return text;
 }
 
+SYSTEMTIME SystemTimeOf(double dateTime) {
+    // Date-time values count days from 1899-12-30, file times 100 ns from 1601-01-01.
+    constexpr double kDaysFrom1601 = 109205;
+    const auto ticks = static_cast<unsigned long long>(std::llround((dateTime + kDaysFrom1601) * 86400.0) * 10000000LL);
+    FILETIME file{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&file, &time);
+    return time;
+}
+
 double DaysBetween(const SYSTEMTIME& from, const SYSTEMTIME& to) {
     FILETIME a, b;
     if (!SystemTimeToFileTime(&from, &a) || !SystemTimeToFileTime(&to, &b)) return 0;

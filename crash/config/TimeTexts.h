@@ -14,6 +14,8 @@ std::string ReportDateNow();
 int CurrentUtcOffsetMinutes();
 // "yyyy-mm-dd hh:nn:ss" of a date-time value (days since 1899-12-30).
 std::string DateTimeStamp(double dateTime);
+// The time of a date-time value.
+SYSTEMTIME SystemTimeOf(double dateTime);
 // `to` minus `from` in days; 0 when either is no valid time.
 double DaysBetween(const SYSTEMTIME& from, const SYSTEMTIME& to);
 

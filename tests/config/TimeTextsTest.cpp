@@ -59,6 +59,7 @@ TEST(TimeTexts, DateTimeStamps) {
     EXPECT_EQ(faultra::DateTimeStamp(36526.5), "2000-01-01 12:00:00");
     EXPECT_EQ(faultra::DateTimeStamp(46361 + (23 * 3600 + 59 * 60 + 58) / 86400.0), "2026-12-05 23:59:58");
     EXPECT_EQ(faultra::DateTimeStamp(45351), "2024-02-29 00:00:00");
+    EXPECT_EQ(faultra::FormatReportDate(faultra::SystemTimeOf(46361 + 0.5), 0), "Sat, 5 Dec 2026 12:00:00 +0000");
 }
 
 TEST(TimeTexts, NowUsesTheLocalZone) {
