@@ -23,10 +23,12 @@ xmllint --noout "$xml" || { echo "FAIL: xmllint refuses $xml"; exit 1; }
 
 expect 'count(/Doc/Log)' 2
 expect 'string(/Doc/Log[1]/@Version)' 6.0.20
+sections=(General CallStack Modules Processes Assembler CPU)
 for log in 1 2; do
-  children="$(xmllint --xpath "/Doc/Log[$log]/*" "$xml" | grep -o '^ *<[A-Za-z]*' | tr -d ' <' | tr '\n' ' ')"
-  [ "$children" = "General CallStack Modules Processes Assembler CPU " ] ||
-    fail "Log $log holds '$children'"
+  expect "count(/Doc/Log[$log]/*)" ${#sections[@]}
+  for i in "${!sections[@]}"; do
+    expect "name(/Doc/Log[$log]/*[$((i + 1))])" "${sections[$i]}"
+  done
 done
 expect 'string(/Doc/Log[1]/General/Group[2]/@ID)' 2
 expect 'string(/Doc/Log[1]/General/Group[2]/@Label)' Exception

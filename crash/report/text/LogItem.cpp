@@ -26,6 +26,9 @@ void DropEmptyGroups(Lines& lines) {
             ++i;
         }
     }
+    // A last group that vanished leaves the empty line before it; the part
+    // must not end in one, or the report would hold two in a row.
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
 }
 
 // Positions count from 1, as a line without ": " counts 0.
