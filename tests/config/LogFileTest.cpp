@@ -8,7 +8,6 @@
 #include "crash/config/FileAccess.h"
 #include "crash/config/LogFile.h"
 #include "crash/config/ModuleOptions.h"
-#include "rtl/Exceptions.h"
 
 using faultra::TLogFile;
 
@@ -28,7 +27,17 @@ protected:
         DeleteFileA(path_.c_str());
         RemoveDirectoryA(folder_.c_str());
     }
-    std::string fileText() const { return faultra::ReadWholeFile(path_); }
+    // Read while a log may hold the file open, as the dialogs read it.
+    std::string fileText() const {
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        std::string text(GetFileSize(file, nullptr), '\0');
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr));
+        CloseHandle(file);
+        return text;
+    }
 
     std::string folder_;
     std::string path_;
@@ -110,12 +119,23 @@ TEST_F(LogFileTest, MissingFileIsCreatedByFlushOnly) {
     EXPECT_EQ(fileText(), "");
 }
 
-TEST_F(LogFileTest, AFileThatCannotBeOpenedRaisesTheFileError) {
+TEST_F(LogFileTest, AFileOthersHoldMovesTheLogToTheDataFolder) {
     faultra::WriteWholeFile(path_, configtest::SampleReport("0001"));
     HANDLE locked = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(TLogFile(path_, false), rtl::EInOutError);
+    std::string fallback;
+    {
+        TLogFile log(path_, false);
+        fallback = log.path();
+        char appData[MAX_PATH] = "";
+        ASSERT_GT(GetEnvironmentVariableA("AppData", appData, sizeof appData), 0u);
+        EXPECT_EQ(log.path(), std::string(appData) + "\\FaultraLog\\config_tests\\Caixa.qxf");
+        log.AddReport(configtest::SampleReport("0002"), 32);
+        log.Flush();
+    }
+    EXPECT_TRUE(DeleteFileA(fallback.c_str()));
     CloseHandle(locked);
+    EXPECT_EQ(fileText(), configtest::SampleReport("0001"));
 }
 
 TEST_F(LogFileTest, FindReportTakesTheLastMatch) {

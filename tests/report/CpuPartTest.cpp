@@ -153,6 +153,10 @@ TEST_F(CpuPartTest, AssemblerNamesRoutinesLinesAndStrings) {
     std::memcpy(at + 1, &textAddress, 4);
     const uint32_t raise = AddressOf(at);
     const uint32_t routineStart = raise - 4;
+    uint8_t* call = at + 5;  // call routineStart, after the fault
+    call[0] = 0xE8;
+    const int32_t displacement = static_cast<int32_t>(routineStart - AddressOf(call + 5));
+    std::memcpy(call + 1, &displacement, 4);
 
     faultra::AddressNames names;
     names.resolve = [routineStart, raise](uint32_t address) {
@@ -176,6 +180,9 @@ TEST_F(CpuPartTest, AssemblerNamesRoutinesLinesAndStrings) {
     const std::string& marked = lines[9];
     EXPECT_NE(marked.find("'" + std::string(32, 'A') + "'..."), std::string::npos) << marked;
     EXPECT_NE(marked.find("; <-- EXCEPTION"), std::string::npos) << marked;
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_NE(lines[10].find("call    Caixa.TCaixa.Fechar"), std::string::npos) << lines[10];
+    EXPECT_EQ(lines.size(), 20u) << "ten instructions after the fault";
 }
 
 }  // namespace
