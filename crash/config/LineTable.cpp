@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crash/config/ByteStream.h"
+#include "crash/config/ModuleOptions.h"
 #include "crash/config/NameCipher.h"
 #include "base/Base64.h"
 
@@ -36,11 +37,13 @@ void SkipEncodedName(ByteReader& stream, const LineTableKeys& keys) {
     if (joined) SkipEncodedName(stream, keys);
 }
 
+// Older formats name Pascal units without their extension; this runtime's
+// own format stores file names whole, and some have no extension (C++ headers).
 std::string ReadUnitName(ByteReader& stream, const LineTableKeys& keys) {
     std::string unit = ReadEncodedName(stream, keys);
     if (!keys.PasswordOk)
         unit.insert(unit.empty() ? 0 : 1, "p");
-    else if (unit.find('.') == std::string::npos)
+    else if (unit.find('.') == std::string::npos && keys.DataVersion < CurrentDataVersion)
         unit += ".pas";
     return unit;
 }

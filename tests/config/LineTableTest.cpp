@@ -141,6 +141,14 @@ TEST(LineTable, FourByteRecordWithFullOffsetFieldStepsByZero) {
     EXPECT_EQ(LookupLineTable(withPrefix.Data(), 0x44, old, nullptr)->SourceLine, 13u);
 }
 
+// This runtime's format stores whole file names, some without an extension;
+// older formats stored Pascal unit names, which get theirs.
+TEST(LineTable, UnitsWithoutExtensionGetOneOnlyInOlderFormats) {
+    const std::string table = WriteLineTable({{"optional", 0x10, 0x10, {{0x10, 3, "Valor"}}}}, "");
+    EXPECT_EQ(LookupLineTable(table, 0x10, {6020, "", true}, nullptr)->UnitFile, "optional");
+    EXPECT_EQ(LookupLineTable(table, 0x10, {6001, "", true}, nullptr)->UnitFile, "optional.pas");
+}
+
 TEST(LineTable, WrongPasswordShowsStoredNames) {
     const std::string table = SampleTable();
     const auto hit = LookupLineTable(table, 0x110, {6020, "errada", false}, Prologue(true));

@@ -6,6 +6,7 @@
 
 #include "crash/debuginfo/foreign/LoadedModule.h"
 #include "crash/debuginfo/foreign/OpenForeignSource.h"
+#include "writers/LoadedLibrary.h"
 #include "writers/PeImageWriter.h"
 #include "writers/SampleProgram.h"
 #include "writers/TestFolder.h"
@@ -13,40 +14,21 @@
 namespace faultra {
 namespace {
 
-// Images written by the test, loaded by the system's own loader: the
-// readers then see the image exactly as a crash would find it in memory.
 class LoadedModule : public ::testing::Test {
 protected:
     testing::TestFolder folder;
-
-    struct Loaded {
-        HMODULE handle = nullptr;
-        std::string path;
-        ~Loaded() {
-            if (handle) FreeLibrary(handle);
-        }
-    };
-
-    void Load(const std::string& name, const testing::PeImageWriter& writer, Loaded& loaded) {
-        loaded.path = folder.Write(name, writer.Build());
-        loaded.handle = LoadLibraryExA(loaded.path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-        ASSERT_NE(loaded.handle, nullptr) << GetLastError();
-    }
-
-    static uint32_t Instance(const Loaded& loaded) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(loaded.handle)); }
 };
 
 TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
     testing::PeImageWriter writer;
     writer.AddSection("JCLDEBUG", testing::SampleJdbg());
-    Loaded loaded;
-    ASSERT_NO_FATAL_FAILURE(Load("WithSection.dll", writer, loaded));
-    ForeignModule module = LoadedForeignModule(Instance(loaded), loaded.path);
+    const testing::LoadedLibrary loaded(folder, "WithSection.dll", writer);
+    ForeignModule module = LoadedForeignModule(loaded.instance(), loaded.path());
     EXPECT_EQ(module.image.size, writer.Build().size());
     auto source = OpenForeignSource(module);
     ASSERT_TRUE(source);
     TQXLocationInfo info;
-    ASSERT_TRUE(source->Locate(Instance(loaded) + 0x1000 + 0x108, info));
+    ASSERT_TRUE(source->Locate(loaded.code(0x108), info));
     EXPECT_EQ(info.UnitText, "Tools");
     EXPECT_EQ(info.Routine, "Tools.Sum");
     EXPECT_EQ(info.SourceLine, 6);
@@ -57,12 +39,11 @@ TEST_F(LoadedModule, FindsTheBinaryFormatInItsSection) {
 TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
     testing::PeImageWriter writer;
     writer.AddDebugData(testing::SampleTD32());
-    Loaded loaded;
-    ASSERT_NO_FATAL_FAILURE(Load("WithTD32.dll", writer, loaded));
-    auto source = OpenForeignSource(LoadedForeignModule(Instance(loaded), loaded.path));
+    const testing::LoadedLibrary loaded(folder, "WithTD32.dll", writer);
+    auto source = OpenForeignSource(LoadedForeignModule(loaded.instance(), loaded.path()));
     ASSERT_TRUE(source);
     TQXLocationInfo info;
-    ASSERT_TRUE(source->Locate(Instance(loaded) + 0x1000 + 0x45, info));
+    ASSERT_TRUE(source->Locate(loaded.code(0x45), info));
     EXPECT_EQ(info.UnitText, "Main");
     EXPECT_EQ(info.Routine, "TForm1.Click");
     EXPECT_EQ(info.SourceLine, 20);
@@ -70,15 +51,14 @@ TEST_F(LoadedModule, FindsTD32DataThroughTheDebugDirectory) {
 }
 
 TEST_F(LoadedModule, MapFileBesideTheLoadedModule) {
-    Loaded loaded;
-    ASSERT_NO_FATAL_FAILURE(Load("Plain.dll", testing::PeImageWriter(), loaded));
-    ForeignModule module = LoadedForeignModule(Instance(loaded), loaded.path);
+    const testing::LoadedLibrary loaded(folder, "Plain.dll", testing::PeImageWriter());
+    ForeignModule module = LoadedForeignModule(loaded.instance(), loaded.path());
     EXPECT_EQ(OpenForeignSource(module), nullptr);
     folder.Write("Plain.map", testing::SampleMapText());
     auto source = OpenForeignSource(module);
     ASSERT_TRUE(source);
     TQXLocationInfo info;
-    ASSERT_TRUE(source->Locate(Instance(loaded) + 0x1000 + 0x50, info));
+    ASSERT_TRUE(source->Locate(loaded.code(0x50), info));
     EXPECT_EQ(info.Routine, "Main.TForm1.Click");
     EXPECT_EQ(info.SourceLine, 21);
 }

@@ -5,7 +5,9 @@
 #include "crash/config/LineTable.h"
 #include "crash/config/ModuleDataFormat.h"
 #include "crash/config/NameCipher.h"
+#include "crash/config/LineTableWriter.h"
 #include "tools/moduledata/ImageDebugInfo.h"
+#include "tools/moduledata/LineTableBuilder.h"
 #include "tools/moduledata/ModuleDataBuilder.h"
 
 using namespace moduledata;
@@ -149,6 +151,34 @@ TEST_F(BuiltSample, WrongPasswordShowsEncodedNames) {
     EXPECT_EQ(hit->UnitFile.substr(0, 2), "?p");
     EXPECT_EQ(hit->OwnerClass.substr(0, 1), "?");
     EXPECT_EQ(hit->Routine.substr(0, 1), "?");
+}
+
+// A line row may run on into the code of another routine (a cold part that
+// starts with the line before it): that routine starts where its code does.
+TEST(ModuleDataBuilder, RoutineStartingInsideALineRowStartsThere) {
+    ImageDebugInfo image;
+    image.imageBase = 0x400000;
+    image.codeStart = 0x401000;
+    image.codeEnd = 0x401100;
+    image.code.assign(0x100, '\x90');
+    image.rows = {{0x401000, 0x401010, "/src/a.h", 5}, {0x401010, 0x401020, "/src/a.h", 7}};
+    image.routines = {{"", "First", "First", 0x401000, {{0x401000, 0x401008}}},
+                      {"Other", "Second", "Other::Second", 0x401008, {{0x401008, 0x401020}}}};
+    const std::string table = faultra::WriteLineTable(BuildLineUnits(image), "");
+    const struct {
+        uint32_t offset;
+        const char *ownerClass, *routine;
+        uint32_t line;
+    } cases[] = {{0x07, "", "First", 5}, {0x08, "Other", "Second", 5}, {0x0F, "Other", "Second", 5},
+                 {0x10, "Other", "Second", 7}};
+    for (const auto& c : cases) {
+        const auto hit = faultra::LookupLineTable(table, c.offset, {6020, "", true}, nullptr);
+        ASSERT_TRUE(hit) << c.offset;
+        EXPECT_EQ(hit->UnitFile, "a.h");
+        EXPECT_EQ(hit->OwnerClass, c.ownerClass) << c.offset;
+        EXPECT_EQ(hit->Routine, c.routine) << c.offset;
+        EXPECT_EQ(hit->SourceLine, c.line) << c.offset;
+    }
 }
 
 TEST(ModuleDataBuilder, BuildStampIsADayCount) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace moduledata {
 namespace {
@@ -30,16 +31,38 @@ private:
     std::multimap<uint32_t, std::pair<uint32_t, const Routine*>> ranges_;
 };
 
+// A line row may run on across the start of another routine's code (a cold
+// part that begins with the line before it): split rows there, so that the
+// code of every routine starts a row of its own.
+std::vector<SourceRow> SplitAtRoutineStarts(const ImageDebugInfo& image) {
+    std::set<uint32_t> starts;
+    for (const Routine& routine : image.routines)
+        for (const auto& range : routine.ranges) starts.insert(range.first);
+    std::vector<SourceRow> rows;
+    for (const SourceRow& row : image.rows) {
+        SourceRow piece = row;
+        for (auto start = starts.upper_bound(row.address); start != starts.end() && *start < row.end; ++start) {
+            piece.end = *start;
+            rows.push_back(piece);
+            piece.address = *start;
+        }
+        piece.end = row.end;
+        rows.push_back(piece);
+    }
+    return rows;
+}
+
 class Builder {
 public:
-    explicit Builder(const ImageDebugInfo& image) : image_(image), routines_(image.routines) {
-        for (const SourceRow& row : image.rows) lineAt_.emplace(row.address, row.line);
+    explicit Builder(const ImageDebugInfo& image)
+        : image_(image), routines_(image.routines), rows_(SplitAtRoutineStarts(image)) {
+        for (const SourceRow& row : rows_) lineAt_.emplace(row.address, row.line);
     }
 
     std::vector<faultra::LineUnit> Build() {
         const SourceRow* previous = nullptr;
         const Routine* previousRoutine = nullptr;
-        for (const SourceRow& row : image_.rows) {
+        for (const SourceRow& row : rows_) {
             const Routine* routine = routines_.At(row.address);
             const bool newUnit = !previous || previous->file != row.file || previous->end != row.address ||
                                  (previousRoutine && !routine);
@@ -84,6 +107,7 @@ private:
 
     const ImageDebugInfo& image_;
     RoutineMap routines_;
+    std::vector<SourceRow> rows_;
     std::map<uint32_t, uint32_t> lineAt_;
     std::vector<faultra::LineUnit> units_;
 };

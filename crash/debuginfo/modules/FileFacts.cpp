@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -57,7 +58,11 @@ void ReadVersionInformation(const std::string& path, ModuleFileFacts& facts) {
     }
 }
 
+constexpr double kHalfSecondInDays = 0.5 / 86400;
+
 }  // namespace
+
+bool SameFileTime(double a, double b) { return std::fabs(a - b) < kHalfSecondInDays; }
 
 double FileWriteTime(const std::string& path) {
     WIN32_FIND_DATAA found{};

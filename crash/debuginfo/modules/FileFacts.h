@@ -19,4 +19,8 @@ ModuleFileFacts ReadModuleFileFacts(const std::string& path);
 // is not found.
 double FileWriteTime(const std::string& path);
 
+// Two such times name the same moment (they differ by whole seconds when
+// they differ; their floating-point values may not be bit for bit equal).
+bool SameFileTime(double a, double b);
+
 }  // namespace faultra

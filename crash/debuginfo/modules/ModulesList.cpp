@@ -63,8 +63,11 @@ void TFaultraModulesList::RefreshModules() {
 
 void TFaultraModulesList::deleteChangedModules() {
     Hold hold(*this);
-    for (size_t i = records_.size(); i-- > 0;)
-        if (FileWriteTime(records_[i]->FilePath) != records_[i]->FileTime) drop(i);
+    for (size_t i = records_.size(); i-- > 0;) {
+        const TFaultraModuleInfo& record = *records_[i];
+        if (!SameFileTime(FileWriteTime(record.FilePath), record.FileTime) || ModuleFilePath(record.Instance) != record.FilePath)
+            drop(i);
+    }
 }
 
 void TFaultraModulesList::clear() {

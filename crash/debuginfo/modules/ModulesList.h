@@ -30,8 +30,9 @@ public:
     // Drops the records of unloaded (or replaced) modules, adds light records for the
     // modules loaded since, and sorts the list by instance.
     void RefreshModules();
-    // Drops the records whose file was written since they were made; they
-    // are made again at the next look-up.
+    // Drops the records whose file was written since they were made, and
+    // those of modules unloaded or replaced by another at the same place;
+    // they are made again at the next look-up.
     void deleteChangedModules();
     void clear();
 

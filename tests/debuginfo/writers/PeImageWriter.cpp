@@ -2,6 +2,8 @@
 
 #include "ByteWriter.h"
 
+#include <algorithm>
+
 namespace faultra::testing {
 
 namespace {
@@ -26,6 +28,48 @@ uint32_t PeImageWriter::AddSection(const std::string& name, std::vector<uint8_t>
     uint32_t address = NextAddress();
     sections_.push_back({name, std::move(bytes), address, characteristics});
     return address;
+}
+
+void PeImageWriter::SetCode(std::vector<uint8_t> bytes) { sections_.front().bytes = std::move(bytes); }
+
+void PeImageWriter::AddExports(const std::string& moduleName, std::vector<Export> exports) {
+    // The loader finds names by binary search.
+    std::sort(exports.begin(), exports.end(), [](const Export& a, const Export& b) { return a.name < b.name; });
+    const uint32_t section = NextAddress();
+    const auto count = static_cast<uint32_t>(exports.size());
+    const uint32_t functions = section + 40, names = functions + 4 * count, ordinals = names + 4 * count;
+    ByteWriter strings;  // after the tables
+    const uint32_t stringsStart = ordinals + 2 * count;
+    const auto text = [&](const std::string& value) {
+        const uint32_t at = stringsStart + static_cast<uint32_t>(strings.Size());
+        strings.Text(value);
+        strings.U8(0);
+        return at;
+    };
+    const uint32_t moduleNameAt = text(moduleName);
+    std::vector<uint32_t> nameAt, functionAt;
+    for (const Export& entry : exports) {
+        nameAt.push_back(text(entry.name));
+        functionAt.push_back(entry.forwardTo.empty() ? entry.address : text(entry.forwardTo));
+    }
+    ByteWriter out;
+    out.U32(0);  // characteristics
+    out.U32(0);  // time stamp
+    out.U32(0);  // version
+    out.U32(moduleNameAt);
+    out.U32(1);  // ordinal base
+    out.U32(count);
+    out.U32(count);
+    out.U32(functions);
+    out.U32(names);
+    out.U32(ordinals);
+    for (uint32_t address : functionAt) out.U32(address);
+    for (uint32_t address : nameAt) out.U32(address);
+    for (uint32_t i = 0; i < count; ++i) out.U16(static_cast<uint16_t>(i));
+    out.Bytes(strings.bytes);
+    exportDirectory_ = section;
+    exportDirectorySize_ = static_cast<uint32_t>(out.Size());
+    AddSection(".edata", out.bytes);
 }
 
 void PeImageWriter::AddDebugData(const std::vector<uint8_t>& block) {
@@ -79,8 +123,13 @@ std::vector<uint8_t> PeImageWriter::Build() const {
     out.U32(0);
     out.U32(16);
     for (uint32_t directory = 0; directory < 16; ++directory) {
-        out.U32(directory == 6 && debugDirectory_ ? debugDirectory_ : 0);
-        out.U32(directory == 6 && debugDirectory_ ? kDebugEntrySize : 0);
+        if (directory == 0) {
+            out.U32(exportDirectory_);
+            out.U32(exportDirectorySize_);
+        } else {
+            out.U32(directory == 6 && debugDirectory_ ? debugDirectory_ : 0);
+            out.U32(directory == 6 && debugDirectory_ ? kDebugEntrySize : 0);
+        }
     }
     for (const auto& section : sections_) {
         std::string name = section.name;
