@@ -17,8 +17,7 @@ long CountOf(const std::string& text) {
 
 }  // namespace
 
-bool IsDuplicateError(TLogFile& log, std::string_view exceptionId, bool countIt,
-                      const TFaultraModuleOptions& options) {
+bool IsDuplicateError(TLogFile& log, std::string_view exceptionId, bool countIt, const TFaultraModuleOptions& options) {
     if (!HasBit(options.LogFlags(), SkipDuplicates)) return false;
     const int index = log.FindReport({{"2.7", std::string(exceptionId)}});
     if (index < 0) return false;

@@ -92,31 +92,23 @@ void AddGeneral(TXMLItem& log, const std::string& report) {
     }
 }
 
+// The values of "label=value; label=value" parts from `start` on, in order,
+// as attributes with the given names (the labels may be in any language).
+void PartAttributes(TXMLItem& item, std::string_view text, size_t start, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const size_t equals = text.find('=', start);
+        if (equals == std::string_view::npos) break;
+        const size_t end = std::min(text.find(';', equals), text.size());
+        Attribute(item, name, text.substr(equals + 1, end - equals - 1));
+        start = end;
+    }
+}
+
 void ThreadAttributes(TXMLItem& thread, std::string_view header) {
     const size_t colon = header.find(": ");
     const std::string_view facts = colon == std::string_view::npos ? std::string_view() : header.substr(colon + 2);
-    const char* const names[] = {"ID", "Priority", "Class"};
-    size_t start = 0;
-    for (const char* name : names) {
-        const size_t equals = facts.find('=', start);
-        if (equals == std::string_view::npos) break;
-        const size_t end = std::min(facts.find(';', equals), facts.size());
-        Attribute(thread, name, facts.substr(equals + 1, end - equals - 1));
-        start = end;
-    }
+    PartAttributes(thread, facts, 0, {"ID", "Priority", "Class"});
     Attribute(thread, "MainThread", facts.find("; [") != std::string_view::npos ? "True" : "False");
-}
-
-void LeakAttributes(TXMLItem& leak, std::string_view header) {
-    const char* const names[] = {"Type", "TotalSize", "Count"};
-    size_t start = header.find(": ");
-    for (const char* name : names) {
-        const size_t equals = header.find('=', start);
-        if (equals == std::string_view::npos) break;
-        const size_t end = std::min(header.find(';', equals), header.size());
-        Attribute(leak, name, header.substr(equals + 1, end - equals - 1));
-        start = end;
-    }
 }
 
 // The element of a thread group: the header's mark tells the exception
@@ -125,12 +117,14 @@ void LeakAttributes(TXMLItem& leak, std::string_view header) {
 TXMLItem& ThreadElement(TXMLItem& stack, const std::string& header, bool afterEmptyRow, bool first) {
     if (!header.empty() && header.front() == '+') {
         TXMLItem& leak = stack.AddChild("MemoryLeak");
-        LeakAttributes(leak, header);
+        PartAttributes(leak, header, header.find(": "), {"Type", "TotalSize", "Count"});
         return leak;
     }
     const char* name = "CallingThread";
-    if (!header.empty() && header.front() == '*') name = "ExceptionThread";
-    else if (afterEmptyRow || first) name = "RunningThread";
+    if (!header.empty() && header.front() == '*')
+        name = "ExceptionThread";
+    else if (afterEmptyRow || first)
+        name = "RunningThread";
     TXMLItem& thread = stack.AddChild(name);
     ThreadAttributes(thread, header);
     return thread;
@@ -161,9 +155,9 @@ void AddCallStack(TXMLItem& log, const std::string& report) {
         Attribute(line, "Procedure", row[4]);
         const size_t bracket = row[5].find('[');
         Attribute(line, "Line", row[5].substr(0, bracket));
-        Attribute(line, "Offset", bracket == std::string::npos
-                                      ? std::string()
-                                      : row[5].substr(bracket + 1, row[5].find(']', bracket) - bracket - 1));
+        Attribute(line, "Offset",
+                  bracket == std::string::npos ? std::string()
+                                               : row[5].substr(bracket + 1, row[5].find(']', bracket) - bracket - 1));
     }
 }
 
@@ -189,8 +183,8 @@ void AddAssembler(TXMLItem& log, const std::string& report) {
         const size_t blank = code.find(' ');
         Attribute(line, "Address", blank == std::string::npos ? code : code.substr(0, blank));
         Attribute(line, "Command", blank == std::string::npos ? std::string() : base::Trimmed(code.substr(blank)));
-        Attribute(line, "Comment", semicolon == std::string::npos ? std::string()
-                                                                    : base::Trimmed(text.substr(semicolon + 1)));
+        Attribute(line, "Comment",
+                  semicolon == std::string::npos ? std::string() : base::Trimmed(text.substr(semicolon + 1)));
     }
 }
 

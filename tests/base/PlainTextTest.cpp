@@ -9,8 +9,8 @@ namespace {
 
 TEST(PlainText, LoneBreaksBecomePairsAndPairsStay) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\nb", "a\r\nb"},         {"a\rb", "a\r\nb"},         {"a\r\nb", "a\r\nb"},
-        {"a\n\rb", "a\r\n\r\nb"},   {"\r\r\n\n", "\r\n\r\n\r\n"}, {"end\r", "end\r\n"},
+        {"a\nb", "a\r\nb"},       {"a\rb", "a\r\nb"},           {"a\r\nb", "a\r\nb"},
+        {"a\n\rb", "a\r\n\r\nb"}, {"\r\r\n\n", "\r\n\r\n\r\n"}, {"end\r", "end\r\n"},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(base::WithCrLf(input), expected) << input;
 }

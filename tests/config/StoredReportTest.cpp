@@ -73,8 +73,10 @@ TEST(StoredReportParts, PartsByLayout) {
     EXPECT_NE(table.find("|00402000|"), std::string::npos);
 
     const std::pair<ReportSection, std::string> firstLines[] = {
-        {ReportSection::CallStack, "Call Stack Information:"}, {ReportSection::Modules, "Modules Information:"},
-        {ReportSection::Processes, "Processes Information:"}, {ReportSection::Assembler, "Assembler Information:"},
+        {ReportSection::CallStack, "Call Stack Information:"},
+        {ReportSection::Modules, "Modules Information:"},
+        {ReportSection::Processes, "Processes Information:"},
+        {ReportSection::Assembler, "Assembler Information:"},
         {ReportSection::Cpu, "Registers:"},
     };
     for (const auto& [section, title] : firstLines) {

@@ -21,10 +21,10 @@ SYSTEMTIME At(WORD year, WORD month, WORD day, WORD dayOfWeek, WORD hour, WORD m
 TEST(TimeTexts, FormatReportDateWithEveryKindOfZone) {
     const SYSTEMTIME t = At(2026, 12, 5, 6, 9, 4, 7);
     const std::pair<int, const char*> cases[] = {
-        {0, "Sat, 5 Dec 2026 09:04:07 +0000"},     {60, "Sat, 5 Dec 2026 09:04:07 +0100"},
-        {-180, "Sat, 5 Dec 2026 09:04:07 -0300"},  {-300, "Sat, 5 Dec 2026 09:04:07 -0500"},
-        {600, "Sat, 5 Dec 2026 09:04:07 +1000"},   {-600, "Sat, 5 Dec 2026 09:04:07 -1000"},
-        {330, "Sat, 5 Dec 2026 09:04:07 +0530"},   {-30, "Sat, 5 Dec 2026 09:04:07 -0030"},
+        {0, "Sat, 5 Dec 2026 09:04:07 +0000"},    {60, "Sat, 5 Dec 2026 09:04:07 +0100"},
+        {-180, "Sat, 5 Dec 2026 09:04:07 -0300"}, {-300, "Sat, 5 Dec 2026 09:04:07 -0500"},
+        {600, "Sat, 5 Dec 2026 09:04:07 +1000"},  {-600, "Sat, 5 Dec 2026 09:04:07 -1000"},
+        {330, "Sat, 5 Dec 2026 09:04:07 +0530"},  {-30, "Sat, 5 Dec 2026 09:04:07 -0030"},
     };
     for (const auto& [offset, text] : cases) EXPECT_EQ(faultra::FormatReportDate(t, offset), text);
     EXPECT_EQ(faultra::FormatReportDate(At(2027, 1, 31, 0, 23, 59, 59), 0), "Sun, 31 Jan 2027 23:59:59 +0000");
@@ -66,7 +66,8 @@ TEST(TimeTexts, NowUsesTheLocalZone) {
     const std::string now = faultra::ReportDateNow();
     const int offset = faultra::CurrentUtcOffsetMinutes();
     char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60);
+    std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                  std::abs(offset) % 60);
     EXPECT_EQ(now.substr(now.size() - 5), zone);
 }
 

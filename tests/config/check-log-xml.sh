@@ -5,19 +5,8 @@
 # Usage: check-log-xml.sh FOLDER
 set -uo pipefail
 xml="$1/sample.xml"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# expect XPATH VALUE: the XPath's string value must be VALUE.
-expect() {
-  local got
-  got="$(xmllint --xpath "$1" "$xml" 2>&1)"
-  [ "$got" = "$2" ] || fail "$1 gave '$got', expected '$2'"
-}
+# shellcheck source=../support/xpath-checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xpath-checks.sh"
 
 xmllint --noout "$xml" || { echo "FAIL: xmllint refuses $xml"; exit 1; }
 

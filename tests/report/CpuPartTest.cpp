@@ -136,8 +136,7 @@ TEST_F(CpuPartTest, AssemblerStartsAtTheFirstReadableByteAndStopsAtAReturnAfterT
 }
 
 TEST_F(CpuPartTest, AssemblerOfUnreadableCodeIsEmpty) {
-    const faultra::AssemblerSection part =
-        faultra::BuildAssemblerPart(AddressOf(pages_.code() - 2), {}, options_);
+    const faultra::AssemblerSection part = faultra::BuildAssemblerPart(AddressOf(pages_.code() - 2), {}, options_);
     EXPECT_EQ(part.heading, "");
     EXPECT_EQ(part.listing, "");
 }

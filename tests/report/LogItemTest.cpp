@@ -48,7 +48,8 @@ TEST(LogItem, Layouts) {
           "               next:_line", "  1.2 Type   : E"}},
         {"a value line ending in a colon is no group header",
          {{"Exception", {{"Message", "first\nsecond:", true}, {"Type", "E", true}}}, {"User", {{"ID", "x", false}}}},
-         {"Exception:", "----------------------", "  1.1 Message: first", "               second:", "  1.2 Type   : E"}},
+         {"Exception:", "----------------------", "  1.1 Message: first",
+          "               second:", "  1.2 Type   : E"}},
     };
     for (const LayoutCase& layout : cases) {
         faultra::TLogItem item(0);

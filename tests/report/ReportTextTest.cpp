@@ -114,8 +114,10 @@ TEST(ReportText, ProgressMarkersInOrder) {
 
 TEST(ReportTables, FoldersOfPaths) {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Orventa\\Mendora.exe", "C:\\Orventa"}, {"C:\\Mendora.exe", "C:\\"},
-        {"\\??\\C:\\Windows\\system32\\smss.exe", "C:\\Windows\\system32"}, {"smss.exe", ""},
+        {"C:\\Orventa\\Mendora.exe", "C:\\Orventa"},
+        {"C:\\Mendora.exe", "C:\\"},
+        {"\\??\\C:\\Windows\\system32\\smss.exe", "C:\\Windows\\system32"},
+        {"smss.exe", ""},
         {"\\\\server\\share\\a.exe", "\\\\server\\share"},
     };
     for (const auto& [path, folder] : cases) EXPECT_EQ(faultra::PathFolder(path), folder) << path;

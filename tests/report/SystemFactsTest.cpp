@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -72,7 +73,8 @@ TEST(SystemFacts, ModulesTableListsTheProcesssModules) {
     int seen = 0;
     for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module), ++seen) {
         char handle[16];
-        std::snprintf(handle, sizeof handle, "|%08X|", static_cast<unsigned>(reinterpret_cast<uintptr_t>(module.hModule)));
+        std::snprintf(handle, sizeof handle, "|%08X|",
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(module.hModule)));
         const size_t row = table.find(handle);
         ASSERT_NE(row, std::string::npos) << module.szModule;
         EXPECT_TRUE(base::StartsWithIgnoringCase(table.substr(row + 10), module.szModule)) << module.szModule;
@@ -104,8 +106,8 @@ TEST(SystemFacts, UserAndMemory) {
 
 TEST(SystemFacts, TextsOfNumbersAndNames) {
     const std::pair<uint64_t, const char*> sizes[] = {
-        {0, "0"}, {1073741824ull * 3 / 2, "1,5"}, {1073741824ull * 12, "12"}, {10737418, "0,01"},
-        {1073741824ull * 100 - 1, "100"},
+        {0, "0"},           {1073741824ull * 3 / 2, "1,5"},   {1073741824ull * 12, "12"},
+        {10737418, "0,01"}, {1073741824ull * 100 - 1, "100"},
     };
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(faultra::GigabytesText(bytes, ","), text) << bytes;
 
@@ -124,12 +126,12 @@ TEST(SystemFacts, TextsOfNumbersAndNames) {
     }
 
     const std::pair<uint32_t, const char*> classes[] = {
-        {32, "Normal"}, {64, "Low"}, {128, "High"}, {256, "Real-Time"}, {0x4000, "Below-Normal"},
-        {0x8000, "Above-Normal"}, {0, ""}, {7, ""},
+        {32, "Normal"},           {64, "Low"}, {128, "High"}, {256, "Real-Time"}, {0x4000, "Below-Normal"},
+        {0x8000, "Above-Normal"}, {0, ""},     {7, ""},
     };
     for (const auto& [value, name] : classes) EXPECT_EQ(faultra::PriorityClassName(value), name);
-    const std::pair<long, uint32_t> bases[] = {{0, 0}, {4, 64}, {6, 0x4000}, {8, 32}, {10, 0x8000},
-                                               {13, 128}, {23, 128}, {24, 256}};
+    const std::pair<long, uint32_t> bases[] = {{0, 0},       {4, 64},   {6, 0x4000}, {8, 32},
+                                               {10, 0x8000}, {13, 128}, {23, 128},   {24, 256}};
     for (const auto& [base, value] : bases) EXPECT_EQ(faultra::PriorityClassOfBasePriority(base), value) << base;
 }
 

@@ -6,18 +6,8 @@
 set -uo pipefail
 folder="$1"
 xml="$folder/report.xml"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() {
-  local got
-  got="$(xmllint --xpath "$1" "$xml" 2>&1)"
-  [ "$got" = "$2" ] || fail "$1 gave '$got', expected '$2'"
-}
+# shellcheck source=../support/xpath-checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xpath-checks.sh"
 
 # The text's lines: CR LF throughout, three line breaks closing the log.
 ending="$(tail -c 8 "$folder/report.qxf" | od -An -tx1 | tr -d ' \n')"

@@ -11,6 +11,7 @@
 #include "crash/capture/hook/InstructionLength.h"
 #include "crash/debuginfo/disasm/DisAsm.h"
 #include "crash/debuginfo/stack/ImportThunk.h"
+#include "crash/report/text/AddressText.h"
 
 namespace faultra {
 namespace {
@@ -24,12 +25,6 @@ constexpr size_t kLongestString = 32;
 
 const uint8_t* At(uint32_t address) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address)); }
 bool ByteReadable(uint32_t address) { return base::IsReadable(At(address), 1); }
-
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 // The length decoder's step at `address`: an undecodable byte is skipped
 // (step 1) and not counted as an instruction.
@@ -60,7 +55,8 @@ bool IsNamedKind(const TFaultraStackEntry& entry) {
 // "Unit.Class.Routine" of the non-empty parts, the unit without its extension.
 std::string RoutineText(const TFaultraStackEntry& entry) {
     std::string text;
-    for (const std::string& part : {base::BaseNameOf(entry.UnitFile.str()), entry.OwnerClass.str(), entry.Routine.str()}) {
+    for (const std::string& part :
+         {base::BaseNameOf(entry.UnitFile.str()), entry.OwnerClass.str(), entry.Routine.str()}) {
         if (part.empty()) continue;
         if (!text.empty()) text += ".";
         text += part;
@@ -151,7 +147,7 @@ AssemblerSection BuildAssemblerPart(uint32_t raiseAddress, const AddressNames& n
         const DisAsmResult instruction =
             disassembler.Disassemble(At(p), base::ReadableBytes(At(p), kLongestInstruction), p);
         if (instruction.Size == 0) break;
-        std::string line = Hex8(p) + "  " + instruction.Text;
+        std::string line = AddressHex(p) + "  " + instruction.Text;
         longestCode = std::max(longestCode, base::Trimmed(line.substr(0, line.find(';'))).size());
         if (p == a) line += "  ; <-- EXCEPTION";
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/MemoryAccess.h"
+#include "crash/report/text/AddressText.h"
 
 namespace faultra {
 namespace {
@@ -12,14 +13,8 @@ enum Text : int { kRegisters = 141, kStack = 142, kMemoryDump = 143 };
 constexpr int kDumpLines = 16;
 constexpr size_t kStackColumn = 21;
 
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 std::string Register(const CONTEXT* context, DWORD CONTEXT::*field) {
-    return context ? Hex8(context->*field) : "????    ";
+    return context ? AddressHex(context->*field) : "????    ";
 }
 
 }  // namespace
@@ -32,7 +27,8 @@ std::string BuildStackDump(uint32_t walkStart, uint32_t raiseAddress) {
     for (int i = 0; i < kDumpLines; ++i) {
         uint32_t word;
         std::memcpy(&word, stack + 4 * i, sizeof word);
-        dump += Hex8(walkStart + 4 * i) + ": " + Hex8(word) + "   " + Hex8(raiseAddress + 16 * i) + ": ";
+        dump +=
+            AddressHex(walkStart + 4 * i) + ": " + AddressHex(word) + "   " + AddressHex(raiseAddress + 16 * i) + ": ";
         const uint8_t* bytes = memory + 16 * i;
         std::string chars;
         for (int b = 0; b < 16; ++b) {

@@ -6,6 +6,7 @@
 #include "base/PathPieces.h"
 #include "base/PlainText.h"
 #include "crash/debuginfo/modules/FileFacts.h"
+#include "crash/report/text/AddressText.h"
 
 namespace faultra {
 namespace {
@@ -54,12 +55,7 @@ std::string AccessViolationText(const EXCEPTION_RECORD& record, bool longName) {
 
 }  // namespace
 
-std::string AddressText(uint32_t address) {
-    if (address == 0) return {};
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", address);
-    return text;
-}
+std::string AddressText(uint32_t address) { return address == 0 ? std::string() : AddressHex(address); }
 
 std::string ModuleNameOfAddress(uint32_t address) {
     const std::string path = ModulePathOf(address);

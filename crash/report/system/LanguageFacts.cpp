@@ -45,8 +45,10 @@ BOOL CALLBACK OnLocaleA(LPSTR locale) {
 
 std::string SystemLanguageName() {
     g_languageName.clear();
-    if (RunningOsVersion().platform == VER_PLATFORM_WIN32_NT) EnumSystemLocalesW(OnLocaleW, LCID_INSTALLED);
-    else EnumSystemLocalesA(OnLocaleA, LCID_INSTALLED);
+    if (RunningOsVersion().platform == VER_PLATFORM_WIN32_NT)
+        EnumSystemLocalesW(OnLocaleW, LCID_INSTALLED);
+    else
+        EnumSystemLocalesA(OnLocaleA, LCID_INSTALLED);
     return g_languageName;
 }
 

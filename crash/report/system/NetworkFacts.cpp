@@ -1,7 +1,9 @@
 #include "crash/report/system/NetworkFacts.h"
 
 #include <winsock2.h>
+
 #include <windows.h>
+
 #include <iphlpapi.h>
 
 #include <cstdlib>
@@ -24,8 +26,8 @@ struct IpHelper {
     IpHelper() {
         HMODULE library = LoadLibraryA("iphlpapi.dll");
         if (!library) return;
-        adaptersInfo = reinterpret_cast<GetAdaptersInfoFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetAdaptersInfo")));
+        adaptersInfo =
+            reinterpret_cast<GetAdaptersInfoFn>(reinterpret_cast<void*>(GetProcAddress(library, "GetAdaptersInfo")));
         perAdapterInfo = reinterpret_cast<GetPerAdapterInfoFn>(
             reinterpret_cast<void*>(GetProcAddress(library, "GetPerAdapterInfo")));
     }
@@ -43,8 +45,8 @@ void AppendNameServers(NetworkTexts& texts, const IpHelper& helper, ULONG index)
     std::vector<BYTE> buffer(size ? size : 1);
     std::string first = kNoAddress;
     std::string second = kNoAddress;
-    if (size && helper.perAdapterInfo(index, reinterpret_cast<PIP_PER_ADAPTER_INFO>(buffer.data()), &size) ==
-                    ERROR_SUCCESS) {
+    if (size &&
+        helper.perAdapterInfo(index, reinterpret_cast<PIP_PER_ADAPTER_INFO>(buffer.data()), &size) == ERROR_SUCCESS) {
         const auto* info = reinterpret_cast<const IP_PER_ADAPTER_INFO*>(buffer.data());
         const IP_ADDR_STRING& server = info->DnsServerList;
         first = PaddedAddress(server.IpAddress.String);

@@ -1,6 +1,7 @@
 #include "crash/report/system/ProcessesList.h"
 
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -32,8 +33,8 @@ struct ProcessStatus {
             reinterpret_cast<void*>(GetProcAddress(library, "GetProcessMemoryInfo")));
         moduleFileName = reinterpret_cast<GetModuleFileNameExFn>(
             reinterpret_cast<void*>(GetProcAddress(library, "GetModuleFileNameExA")));
-        enumProcesses = reinterpret_cast<EnumProcessesFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "EnumProcesses")));
+        enumProcesses =
+            reinterpret_cast<EnumProcessesFn>(reinterpret_cast<void*>(GetProcAddress(library, "EnumProcesses")));
     }
 };
 
@@ -74,13 +75,20 @@ std::string ModulePathNamed(uint32_t pid, const std::string& name) {
 
 std::string PriorityClassName(uint32_t priorityClass) {
     switch (priorityClass) {
-        case NORMAL_PRIORITY_CLASS: return "Normal";
-        case IDLE_PRIORITY_CLASS: return "Low";
-        case HIGH_PRIORITY_CLASS: return "High";
-        case REALTIME_PRIORITY_CLASS: return "Real-Time";
-        case BELOW_NORMAL_PRIORITY_CLASS: return "Below-Normal";
-        case ABOVE_NORMAL_PRIORITY_CLASS: return "Above-Normal";
-        default: return {};
+        case NORMAL_PRIORITY_CLASS:
+            return "Normal";
+        case IDLE_PRIORITY_CLASS:
+            return "Low";
+        case HIGH_PRIORITY_CLASS:
+            return "High";
+        case REALTIME_PRIORITY_CLASS:
+            return "Real-Time";
+        case BELOW_NORMAL_PRIORITY_CLASS:
+            return "Below-Normal";
+        case ABOVE_NORMAL_PRIORITY_CLASS:
+            return "Above-Normal";
+        default:
+            return {};
     }
 }
 

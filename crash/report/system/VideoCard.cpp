@@ -24,7 +24,8 @@ const HKEY kMachine = HKEY_LOCAL_MACHINE;
 // The key of the first video device's settings, as the device map names it:
 // "\Registry\Machine\System\..." from its "\SYSTEM" part on.
 std::string DeviceMapVideoKey() {
-    const std::string value = base::UpperAscii(RegistryText(kMachine, "Hardware\\Devicemap\\Video", "\\Device\\Video0"));
+    const std::string value =
+        base::UpperAscii(RegistryText(kMachine, "Hardware\\Devicemap\\Video", "\\Device\\Video0"));
     const size_t system = value.find("\\SYSTEM");
     return system == std::string::npos ? std::string() : value.substr(system + 1);
 }
@@ -48,9 +49,9 @@ VideoFacts FromDisplayDevice(const OsVersion& os) {
     const std::string memoryKey =
         videoId.empty() ? DeviceMapVideoKey() : "System\\CurrentControlSet\\Control\\Video\\" + videoId + "\\0000";
     facts.memory = RegistryNumber(kMachine, memoryKey, "HardwareInformation.MemorySize");
-    facts.driver = RegistryText(kMachine,
-                                "System\\CurrentControlSet\\Control\\Class\\" + RegistryText(kMachine, key, "Driver"),
-                                "DriverVersion");
+    facts.driver =
+        RegistryText(kMachine, "System\\CurrentControlSet\\Control\\Class\\" + RegistryText(kMachine, key, "Driver"),
+                     "DriverVersion");
     return facts;
 }
 
@@ -82,9 +83,12 @@ std::string VideoCardText() {
     const OsVersion os = RunningOsVersion();
     const bool enumerates = os.platform == VER_PLATFORM_WIN32_NT ? os.major >= 5 : os.minor >= 10;
     VideoFacts facts;
-    if (enumerates) facts = FromDisplayDevice(os);
-    else if (os.platform == VER_PLATFORM_WIN32_NT) facts = FromDeviceMap();
-    else facts = FromDisplayClass();
+    if (enumerates)
+        facts = FromDisplayDevice(os);
+    else if (os.platform == VER_PLATFORM_WIN32_NT)
+        facts = FromDeviceMap();
+    else
+        facts = FromDisplayClass();
     std::string text = base::Trimmed(facts.adapter) + " (driver " + facts.driver;
     if (facts.memory != 0) text += " - RAM " + std::to_string(facts.memory >> 20) + " MB";
     return text + ")";

@@ -4,27 +4,35 @@
 #include <vector>
 
 #include "base/PathPieces.h"
+#include "crash/report/text/AddressText.h"
 #include "crash/report/text/TextTable.h"
 
 namespace faultra {
 namespace {
 
 enum Text : int {
-    kTitle = 8, kAddress = 92, kProcedure = 96, kLine = 97, kMain = 98, kExceptionThread = 99,
-    kRunningThread = 100, kCallingThread = 101, kId = 102, kPriority = 103, kClass = 104, kMemoryLeak = 105,
-    kLeakData = 106, kLeakType = 107, kLeakTotalSize = 108, kLeakCount = 109,
+    kTitle = 8,
+    kAddress = 92,
+    kProcedure = 96,
+    kLine = 97,
+    kMain = 98,
+    kExceptionThread = 99,
+    kRunningThread = 100,
+    kCallingThread = 101,
+    kId = 102,
+    kPriority = 103,
+    kClass = 104,
+    kMemoryLeak = 105,
+    kLeakData = 106,
+    kLeakType = 107,
+    kLeakTotalSize = 108,
+    kLeakCount = 109,
 };
 constexpr size_t kAddressWidth = 8;
 
-std::string Hex8(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 TableCells EntryCells(const TFaultraStackEntry& entry) {
     const bool withModule = entry.Kind != kKindUnknown && entry.Module != nullptr;
-    return {Hex8(entry.CodeAddress),
+    return {AddressHex(entry.CodeAddress),
             withModule ? base::FileNameOf(entry.Module->FilePath) : std::string(),
             entry.UnitFile.str(),
             entry.OwnerClass.str(),
@@ -35,7 +43,8 @@ TableCells EntryCells(const TFaultraStackEntry& entry) {
 }
 
 std::string LeakHeader(const TFaultraStackEntry& entry, const TFaultraModuleOptions& options) {
-    const std::string type = entry.LeakTypeName.view() == "Data" ? options.GetText(kLeakData) : entry.LeakTypeName.str();
+    const std::string type =
+        entry.LeakTypeName.view() == "Data" ? options.GetText(kLeakData) : entry.LeakTypeName.str();
     return "+" + options.GetText(kMemoryLeak) + ": " + options.GetText(kLeakType) + "=" + type + "; " +
            options.GetText(kLeakTotalSize) + "=" + std::to_string(entry.LeakTotalSize) + "; " +
            options.GetText(kLeakCount) + "=" + std::to_string(entry.LeakCount);
@@ -45,14 +54,17 @@ std::string ThreadHeader(const TFaultraStackEntry& entry, const TFaultraModuleOp
                          const ThreadFactsLookup& threadFacts) {
     if (entry.IsLeak) return LeakHeader(entry, options);
     std::string header;
-    if (!entry.LiveStack) header = options.GetText(kCallingThread);
-    else if (entry.IsFirstAddress) header = "*" + options.GetText(kExceptionThread);
-    else header = options.GetText(kRunningThread);
+    if (!entry.LiveStack)
+        header = options.GetText(kCallingThread);
+    else if (entry.IsFirstAddress)
+        header = "*" + options.GetText(kExceptionThread);
+    else
+        header = options.GetText(kRunningThread);
     const ThreadFacts facts = threadFacts ? threadFacts(entry.ThreadId) : ThreadFacts{};
     const int32_t id = static_cast<int32_t>(entry.ThreadId);
-    header += ": " + options.GetText(kId) + "=" + std::to_string(id < 0 ? 0 : id) + "; " +
-              options.GetText(kPriority) + "=" + (facts.registered ? std::to_string(facts.priority) : "??") + "; " +
-              options.GetText(kClass) + "=" + (facts.registered ? facts.className : std::string());
+    header += ": " + options.GetText(kId) + "=" + std::to_string(id < 0 ? 0 : id) + "; " + options.GetText(kPriority) +
+              "=" + (facts.registered ? std::to_string(facts.priority) : "??") + "; " + options.GetText(kClass) + "=" +
+              (facts.registered ? facts.className : std::string());
     if (facts.mainThread) header += "; [" + options.GetText(kMain) + "]";
     if (!entry.Note.empty()) header += " (" + entry.Note.str() + ")";
     return header;

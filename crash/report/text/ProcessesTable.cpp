@@ -21,11 +21,10 @@ std::string ProcessesTable(const TFaultraProcessesList& processes, const TFaultr
     std::vector<TableCells> rows;
     for (size_t i = 0; i < processes.count(); ++i) {
         const TFaultraProcessInfo& process = processes[i];
-        rows.push_back({std::to_string(process.Pid), base::FileNameOf(process.ImagePath), process.FileDescription,
-                        process.FileVersion, std::to_string(process.WorkingSet),
-                        PriorityClassName(process.PriorityClass),
-                        process.ThreadCount ? std::to_string(process.ThreadCount) : "??",
-                        PathFolder(process.ImagePath)});
+        rows.push_back(
+            {std::to_string(process.Pid), base::FileNameOf(process.ImagePath), process.FileDescription,
+             process.FileVersion, std::to_string(process.WorkingSet), PriorityClassName(process.PriorityClass),
+             process.ThreadCount ? std::to_string(process.ThreadCount) : "??", PathFolder(process.ImagePath)});
         table.widen(rows.back());
     }
     return table.render(options.GetText(kTitle), rows);

@@ -14,8 +14,13 @@ enum Text : int { kAssemblerTitle = 14, kRegisters = 141 };
 
 // Markers of the internal error log, in build order.
 enum Marker : int {
-    kGeneralGroups = 702200, kGeneralGroupsDone = 702233, kCpuParts = 7021, kCallStack = 7022, kModules = 7030,
-    kProcesses = 7035, kFullText = 7040,
+    kGeneralGroups = 702200,
+    kGeneralGroupsDone = 702233,
+    kCpuParts = 7021,
+    kCallStack = 7022,
+    kModules = 7030,
+    kProcesses = 7035,
+    kFullText = 7040,
 };
 
 void Mark(const ReportInputs& inputs, int marker) {

@@ -17,9 +17,9 @@ public:
     void widen(const TableCells& cells);
     size_t width(size_t column) const { return widths_.at(column); }
 
-    std::string rule() const;                                // with CR LF
-    std::string row(const TableCells& cells) const;          // with CR LF
-    std::string oneCellRow(std::string_view text) const;     // with CR LF
+    std::string rule() const;                             // with CR LF
+    std::string row(const TableCells& cells) const;       // with CR LF
+    std::string oneCellRow(std::string_view text) const;  // with CR LF
     std::string separator() const { return oneCellRow(std::string(innerWidth(), '-')); }
     // Title, rule, labels, rule; the rows; rule and an empty line.
     std::string render(std::string_view title, const std::vector<TableCells>& rows) const;
