@@ -34,7 +34,8 @@ void SetBeingDebugged(bool debugged) {
     peb[2] = debugged ? 1 : 0;
 }
 
-void ReportFailure(const char* section) {
+constexpr int kReportFailureLine = __LINE__ + 1;
+__attribute__((noinline)) void ReportFailure(const char* section) {
     try {
         throw rtl::EConvertError("boom");
     } catch (...) {
@@ -72,6 +73,12 @@ TEST(InternalErrorLog, DumpAndAddressLineOfCode) {
     const std::string line = faultra::AddressLine(code);
     EXPECT_NE(line.find(program), std::string::npos) << line;
     EXPECT_EQ(line.find("$"), 0u);
+    // The runtime's own code shows as its module only; the program's names
+    // its unit, routine and line.
+    EXPECT_NE(line.find(" -  -  -  - ["), std::string::npos) << line;
+    const std::string test = faultra::AddressLine(reinterpret_cast<const void*>(&ReportFailure));
+    const std::string where = " - InternalErrorLogTest.cpp -  - ReportFailure - " + std::to_string(kReportFailureLine) + "[0]";
+    EXPECT_NE(test.find(where), std::string::npos) << test;
 }
 
 TEST(InternalErrorLog, EndUsersGetNoFileAndNoMessage) {
@@ -102,6 +109,10 @@ TEST(InternalErrorLog, UnderADebuggerTheLogIsWrittenAndSendingIsOffered) {
     EXPECT_NE(log.find("\r\nRAD       : Delphi 7.0\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\nSection   : Handler 12\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\nException : EConvertError\r\nMessage   : boom\r\nCall Stack: 00 $"), std::string::npos);
+    // The stack of the failing thread, from the log's own routine on; the
+    // runtime's units are named too in this log.
+    EXPECT_NE(log.find(" - InternalErrorLogTest.cpp -  - ReportFailure - "), std::string::npos) << log;
+    EXPECT_NE(log.find(" - InternalErrorLog.cpp -  - ReportInternalError - "), std::string::npos) << log;
     EXPECT_NE(log.find("\r\nOS        : Microsoft Windows "), std::string::npos);
     DeleteFileA(ProgramLogPath().c_str());
 }

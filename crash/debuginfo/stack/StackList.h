@@ -16,8 +16,8 @@ public:
     static constexpr size_t kMaximumCount = 1025;
 
     TFaultraStackList() = default;
-    TFaultraStackList(const TFaultraStackList&) = delete;
-    TFaultraStackList& operator=(const TFaultraStackList&) = delete;
+    TFaultraStackList(TFaultraStackList&&) = default;
+    TFaultraStackList& operator=(TFaultraStackList&&) = default;
 
     size_t count() const { return items_.size(); }
     bool full() const { return items_.size() >= kMaximumCount; }

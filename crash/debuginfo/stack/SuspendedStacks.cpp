@@ -31,7 +31,9 @@ uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpr
 
 }  // namespace
 
-SuspendedStacks::SuspendedStacks(std::vector<ThreadToWalk> threads) {
+SuspendedStacks::SuspendedStacks(std::vector<ThreadToWalk> threads)
+    : resumeThread_(reinterpret_cast<DWORD(WINAPI*)(HANDLE)>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "ResumeThread")))) {
     copies_.resize(threads.size());
     for (size_t i = 0; i < threads.size(); ++i) {
         Copy& copy = copies_[i];
@@ -70,7 +72,7 @@ void SuspendedStacks::take() {
         }
     }
     for (Copy& copy : copies_)
-        if (copy.suspended) ResumeThread(copy.thread.handle);
+        if (copy.suspended) resumeThread_(copy.thread.handle);
 }
 
 void SuspendedStacks::walk(TFaultraStackList& list) const {

@@ -49,6 +49,9 @@ private:
     static void copyThread(Copy& copy);
 
     std::vector<Copy> copies_;
+    // The system's own: the program's import may lead to the thread
+    // registry's wrapper, whose lock the caller holds while it takes the copies.
+    DWORD(WINAPI* resumeThread_)(HANDLE);
 };
 
 }  // namespace faultra
