@@ -84,7 +84,7 @@ protected:
 
         released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         parked = 0;
-        library.reset(rtl::Thread::StartNew<LibraryThread>());
+        library.reset(rtl::Thread::startNew<LibraryThread>());
         plain = CreateThread(nullptr, 0, PlainThread, nullptr, 0, &plainId);
         while (parked < 2) Sleep(1);
     }

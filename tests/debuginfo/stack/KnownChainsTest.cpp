@@ -104,7 +104,7 @@ public:
 };
 
 TEST(KnownChains, LibraryThread) {
-    std::unique_ptr<ChainThread> thread(rtl::Thread::StartNew<ChainThread>());
+    std::unique_ptr<ChainThread> thread(rtl::Thread::startNew<ChainThread>());
     thread->WaitFor();
     CheckWalks(thread->threadId());
 }
