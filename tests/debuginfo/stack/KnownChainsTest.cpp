@@ -105,7 +105,7 @@ public:
 
 TEST(KnownChains, LibraryThread) {
     std::unique_ptr<ChainThread> thread(rtl::Thread::startNew<ChainThread>());
-    thread->WaitFor();
+    thread->waitFor();
     CheckWalks(thread->threadId());
 }
 
