@@ -176,11 +176,11 @@ std::optional<LineTableHit> LookupLineTable(const std::string& table, const Line
     uint32_t line = header.firstLine, current = header.start;
     RoutineState state;
     bool routineSeen = false;
+    std::string routine, ownerClass;  // the names a record read, in force from its end on
     while (stream.Position() < recordsEnd) {
         const Step step = ReadStep(stream, keys.DataVersion);
         const uint32_t newLine = line + step.line;
         const uint32_t next = current + step.offset;
-        std::string routine = state.routine, ownerClass = state.ownerClass;
         if (step.newRoutine) {
             state.latestStart = next;
             SplitRoutineName(ReadEncodedName(stream, keys), state, routine, ownerClass);
@@ -192,11 +192,11 @@ std::optional<LineTableHit> LookupLineTable(const std::string& table, const Line
             }
         }
         if (offset >= current && offset < next) return Hit(unit, state, line, readCode);
-        state.routine = routine;
-        state.ownerClass = ownerClass;
         line = newLine;
         current = next;
         if (step.newRoutine) {
+            state.routine.swap(routine);
+            state.ownerClass.swap(ownerClass);
             state.startLine = newLine;
             state.start = next;
         }

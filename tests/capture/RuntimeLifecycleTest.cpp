@@ -13,6 +13,7 @@
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Application.h"
 
 namespace {

@@ -54,7 +54,7 @@ void BuildExceptionCallStack(TFaultraStackList& list, const FaultingThreadStack&
         TFaultraThreadsList::WriteLock hold(registry);
         stacks.take();
     }
-    stacks.walk(list);
+    stacks.walk(list, true);
 }
 
 }  // namespace faultra

@@ -75,15 +75,15 @@ void SuspendedStacks::take() {
         if (copy.suspended) resumeThread_(copy.thread.handle);
 }
 
-void SuspendedStacks::walk(TFaultraStackList& list) const {
+void SuspendedStacks::walk(TFaultraStackList& list, bool resolve) const {
     for (const Copy& copy : copies_) {
         if (!copy.taken) continue;
         if (copy.stackBytes)
             WalkStack(list, 0, AddressOf(copy.stack.get()), AddressOf(copy.stack.get()) + copy.stackBytes - 1,
-                      copy.thread.threadId, true, true);
+                      copy.thread.threadId, true, resolve);
         if (copy.creatorBytes)
             WalkStack(list, 0, AddressOf(copy.creator.get()), AddressOf(copy.creator.get()) + copy.creatorBytes - 1,
-                      copy.thread.threadId, false, true);
+                      copy.thread.threadId, false, resolve);
     }
 }
 

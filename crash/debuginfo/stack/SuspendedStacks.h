@@ -34,7 +34,7 @@ public:
 
     // For each thread in order: the walk of its stack, then of its creator's
     // copy (found on the creator's stack: not live).
-    void walk(TFaultraStackList& list) const;
+    void walk(TFaultraStackList& list, bool resolve) const;
 
 private:
     struct Copy {

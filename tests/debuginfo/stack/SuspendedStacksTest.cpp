@@ -76,7 +76,7 @@ TEST(SuspendedStacks, TakingTheCopiesAllocatesNothing) {
     CloseHandle(taking.done);
 
     TFaultraStackList list;
-    stacks.walk(list);
+    stacks.walk(list, true);
     bool spinning = false;
     for (size_t i = 0; i < list.count(); ++i) {
         EXPECT_EQ(list[i].ThreadId, victimId);
@@ -91,7 +91,7 @@ TEST(SuspendedStacks, ThreadsThatCannotBeReadGiveNothing) {
     SuspendedStacks stacks({{1234, nullptr, 0, nullptr, 0}});
     stacks.take();
     TFaultraStackList list;
-    stacks.walk(list);
+    stacks.walk(list, true);
     EXPECT_EQ(list.count(), 0u);
 }
 
