@@ -15,7 +15,7 @@ packages=(
   g++ zlib1g-dev llvm-14-dev pxlib-dev libgcrypt20-dev
   clang-14 libclang-rt-14-dev
   dpkg-dev
-  unzip p7zip-full tzdata
+  unzip p7zip-full tzdata libxml2-utils
   firebird3.0-server firebird3.0-utils iproute2
 )
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TextCase.h"
-#include "crash/delivery/XmlItems.h"
+#include "crash/config/XmlItems.h"
 
 namespace {
 

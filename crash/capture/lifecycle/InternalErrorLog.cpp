@@ -11,12 +11,12 @@
 
 #include "base/MemoryAccess.h"
 #include "crash/capture/ThreadCaptureState.h"
-#include "crash/capture/lifecycle/OperatingSystem.h"
-#include "crash/capture/lifecycle/TimeTexts.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/LogFilePath.h"
+#include "crash/config/OperatingSystem.h"
 #include "crash/config/ProtectedSection.h"
+#include "crash/config/TimeTexts.h"
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ModuleInfo.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
@@ -191,7 +191,7 @@ void ReportInternalError(const std::string& sectionText) {
     OutputDebugStringA(line);
 
     InternalErrorFacts facts;
-    facts.date = DateTextNow();
+    facts.date = ReportDateNow();
     facts.operatingSystem = OperatingSystemName(RunningOsVersion());
     facts.dump = DumpText(reinterpret_cast<const void*>(address));
     facts.section = sectionText;

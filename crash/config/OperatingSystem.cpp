@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/OperatingSystem.h"
+#include "crash/config/OperatingSystem.h"
 
 #include <windows.h>
 

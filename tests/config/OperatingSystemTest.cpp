@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "crash/capture/lifecycle/OperatingSystem.h"
+#include "crash/config/OperatingSystem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "crash/delivery/Crc16Xmodem.h"
+#include "crash/config/Crc16Xmodem.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "crash/delivery/XmlItems.h"
+#include "crash/config/XmlItems.h"
 
 namespace faultra {
 namespace {

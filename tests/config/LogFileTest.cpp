@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "SampleReport.h"
+#include "crash/config/DuplicateErrors.h"
+#include "crash/config/FileAccess.h"
+#include "crash/config/LogFile.h"
+#include "crash/config/ModuleOptions.h"
+
+using faultra::TLogFile;
+
+namespace {
+
+class LogFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = "";
+        GetTempPathA(sizeof temp, temp);
+        folder_ = std::string(temp) + "faultra-log-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        path_ = folder_ + "\\Caixa.qxf";
+        DeleteFileA(path_.c_str());
+    }
+    void TearDown() override {
+        DeleteFileA(path_.c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    // Read while a log may hold the file open, as the dialogs read it.
+    std::string fileText() const {
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        std::string text(GetFileSize(file, nullptr), '\0');
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr));
+        CloseHandle(file);
+        return text;
+    }
+
+    std::string folder_;
+    std::string path_;
+};
+
+std::string Id(int number) {
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", number);
+    return id;
+}
+
+TEST_F(LogFileTest, CapacityKeepsTheNewestReports) {
+    {
+        TLogFile log(path_, false);
+        EXPECT_EQ(log.path(), path_);
+        for (int i = 0; i < 32; ++i) log.AddReport(configtest::SampleReport(Id(i)), 32);
+        EXPECT_EQ(log.ReportCount(), 32);
+        log.Flush();
+    }
+    TLogFile log(path_, false);
+    ASSERT_EQ(log.ReportCount(), 32);
+    log.AddReport(configtest::SampleReport(Id(32)), 32);
+    ASSERT_EQ(log.ReportCount(), 32);
+    EXPECT_EQ(log.GetValue("2.7", 0), Id(1));
+    EXPECT_EQ(log.GetValue("2.7", 31), Id(32));
+    log.AddReport(configtest::SampleReport(Id(33)), 3);
+    EXPECT_EQ(log.ReportCount(), 3);
+    EXPECT_EQ(log.GetValue("2.7", 0), Id(31));
+    log.AddReport(configtest::SampleReport(Id(34)), -1);
+    EXPECT_EQ(log.ReportCount(), 4);
+}
+
+TEST_F(LogFileTest, EveryReportEndsInThreeLineBreaksAndLoadsBackTheSame) {
+    const std::string first = configtest::SampleReport("0001");
+    const std::string second = configtest::SampleReport("0002");
+    {
+        TLogFile log(path_, false);
+        log.AddReport(first.substr(0, first.size() - 4), -1);  // ends in one line break
+        log.AddReport(second + "\r\n\r\n", -1);                // ends in five
+        log.Flush();
+    }
+    EXPECT_EQ(fileText(), first + second);
+    TLogFile log(path_, true);
+    ASSERT_EQ(log.ReportCount(), 2);
+    EXPECT_EQ(log.report(0), first);
+    EXPECT_EQ(log.report(1), second);
+    EXPECT_EQ(log.WholeText(), first + "\r\n" + second + "\r\n");
+}
+
+TEST_F(LogFileTest, LoadingRepairsWhatOtherProgramsWrote) {
+    const std::string report = configtest::SampleReport("0001");
+    std::string lone = report;
+    for (size_t at = lone.find("\r\n"); at != std::string::npos; at = lone.find("\r\n", at + 1)) lone.erase(at, 1);
+    faultra::WriteWholeFile(path_, lone.substr(0, lone.size() - 2));  // lone line feeds, one at the end
+    TLogFile log(path_, false);
+    ASSERT_EQ(log.ReportCount(), 1);
+    EXPECT_EQ(log.report(0), report);
+    log.Flush();
+    EXPECT_EQ(fileText(), report);
+}
+
+TEST_F(LogFileTest, AFileWithoutTablesIsReadAsEmptyAndReplaced) {
+    faultra::WriteWholeFile(path_, "Notes:\r\n------\r\n  1.1 A : b\r\n\r\n\r\nmore\r\n");
+    TLogFile log(path_, false);
+    EXPECT_EQ(log.ReportCount(), 0);
+    log.AddReport(configtest::SampleReport("0001"), 32);
+    log.Flush();
+    EXPECT_EQ(fileText(), configtest::SampleReport("0001"));
+}
+
+TEST_F(LogFileTest, MissingFileIsCreatedByFlushOnly) {
+    {
+        TLogFile log(path_, false);
+        EXPECT_EQ(log.ReportCount(), 0);
+    }
+    EXPECT_EQ(GetFileAttributesA(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    TLogFile log(path_, false);
+    log.Flush();
+    EXPECT_EQ(fileText(), "");
+}
+
+TEST_F(LogFileTest, AFileOthersHoldMovesTheLogToTheDataFolder) {
+    faultra::WriteWholeFile(path_, configtest::SampleReport("0001"));
+    HANDLE locked = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    std::string fallback;
+    {
+        TLogFile log(path_, false);
+        fallback = log.path();
+        char appData[MAX_PATH] = "";
+        ASSERT_GT(GetEnvironmentVariableA("AppData", appData, sizeof appData), 0u);
+        EXPECT_EQ(log.path(), std::string(appData) + "\\FaultraLog\\config_tests\\Caixa.qxf");
+        log.AddReport(configtest::SampleReport("0002"), 32);
+        log.Flush();
+    }
+    EXPECT_TRUE(DeleteFileA(fallback.c_str()));
+    CloseHandle(locked);
+    EXPECT_EQ(fileText(), configtest::SampleReport("0001"));
+}
+
+TEST_F(LogFileTest, FindReportTakesTheLastMatch) {
+    TLogFile log(path_, false);
+    log.AddReport(configtest::SampleReport("AAAA"), -1);
+    log.AddReport(configtest::SampleReport("BBBB"), -1);
+    log.AddReport(configtest::SampleReport("AAAA"), -1);
+    EXPECT_EQ(log.FindReport({{"2.7", "AAAA"}}), 2);
+    EXPECT_EQ(log.FindReport({{"2.7", "BBBB"}}), 1);
+    EXPECT_EQ(log.FindReport({{"2.7", "CCCC"}, {"2.5", "EAccessViolation"}}), 2);
+    EXPECT_EQ(log.FindReport({{"2.7", "CCCC"}}), -1);
+    EXPECT_EQ(log.GetValue("2.7", 3), "");
+}
+
+TEST_F(LogFileTest, ASecondReportOfTheSameErrorCountsInPlace) {
+    faultra::TFaultraModuleOptions options("Caixa.exe");
+    options.SetLogFlags(static_cast<uint8_t>(options.LogFlags() | (1 << faultra::SkipDuplicates)));
+    {
+        TLogFile log(path_, false);
+        log.AddReport(configtest::SampleReport("4A1F"), 32);
+        log.AddReport(configtest::SampleReport("0B0B"), 32);
+        log.Flush();
+    }
+    const std::string before = fileText();
+    {
+        TLogFile log(path_, false);
+        EXPECT_TRUE(faultra::IsDuplicateError(log, "4A1F", false, options));
+        EXPECT_FALSE(faultra::IsDuplicateError(log, "9999", true, options));
+    }
+    EXPECT_EQ(fileText(), before);
+    for (int time = 0; time < 2; ++time) {
+        TLogFile log(path_, false);
+        EXPECT_TRUE(faultra::IsDuplicateError(log, "4A1F", true, options));
+    }
+    TLogFile log(path_, false);
+    ASSERT_EQ(log.ReportCount(), 2);
+    EXPECT_EQ(log.report(0), configtest::SampleReport("4A1F", "3"));
+    EXPECT_EQ(log.report(1), configtest::SampleReport("0B0B"));
+
+    options.SetLogFlags(0);
+    EXPECT_FALSE(faultra::IsDuplicateError(log, "4A1F", true, options));
+    EXPECT_EQ(log.GetValue("2.8", 0), "3");
+}
+
+TEST_F(LogFileTest, ACountThatIsNoNumberRestartsAtTwo) {
+    faultra::TFaultraModuleOptions options("Caixa.exe");
+    options.SetLogFlags(static_cast<uint8_t>(options.LogFlags() | (1 << faultra::SkipDuplicates)));
+    TLogFile log(path_, false);
+    log.AddReport(configtest::SampleReport("4A1F", "muitos"), 32);
+    EXPECT_TRUE(faultra::IsDuplicateError(log, "4A1F", true, options));
+    EXPECT_EQ(log.GetValue("2.8", 0), "2");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "SampleReport.h"
+
+#include <vector>
+
+namespace configtest {
+
+std::string SampleReport(const std::string& id, const std::string& count) {
+    const std::vector<std::string> lines = {
+        "FaultraLog 6.0.20",
+        "",
+        "Application:",
+        "------------------------------------",
+        "  1.1 Start Date : Sat, 5 Dec 2026 09:04:07 +0000",
+        "  1.2 Parameters : -x \"a b\"",
+        "",
+        "Exception:",
+        "----------------------------------------------------",
+        "  2.1 Date     : Sat, 5 Dec 2026 09:05:07 +0000",
+        "  2.5 Type     : EAccessViolation",
+        "  2.6 Message  : first line has a colon:_here",
+        "                 second <line> & \"quoted\"",
+        "                 .",
+        "  2.7 ID       : " + id,
+        "  2.8 Count    : " + count,
+        "  2.18 Extra   : not the count",
+        "",
+        "Call Stack Information:",
+        "-----------------------------------------------------------------",
+        "|Address |Module     |Unit        |Class    |Procedure/Method|Line |",
+        "-----------------------------------------------------------------",
+        "|*Exception Thread: ID=1234; Priority=0; Class=; [Main]          |",
+        "|---------------------------------------------------------------|",
+        "|00401A2B|Mendora.exe|MainForm.cpp|TMainForm|VerifyBtnClick  |42[3]|",
+        "|00401000|Mendora.exe|Main.cpp    |         |WinMain         |7[1] |",
+        "|---------------------------------------------------------------|",
+        "|                                                               |",
+        "|Running Thread: ID=99; Priority=2; Class=TWorker               |",
+        "|---------------------------------------------------------------|",
+        "|00402000|Mendora.exe|Worker.cpp  |TWorker  |Execute         |10[0]|",
+        "-----------------------------------------------------------------",
+        "",
+        "Modules Information:",
+        "---------------------------------------------------------------------------------",
+        "|Handle  |Name       |Description|Version |Size  |Modified           |Path      |",
+        "---------------------------------------------------------------------------------",
+        "|00400000|Mendora.exe|Mendora    |1.0.0.0 |123456|2026-12-05 09:00:00|C:\\orventa|",
+        "---------------------------------------------------------------------------------",
+        "",
+        "Processes Information:",
+        "---------------------------------------------------------------------------------",
+        "|ID |Name       |Description|Version|Memory|Priority|Threads|Path      |",
+        "---------------------------------------------------------------------------------",
+        "|8  |Mendora.exe|Mendora    |1.0.0.0|4096  |Normal  |3      |C:\\orventa|",
+        "---------------------------------------------------------------------------------",
+        "",
+        "Assembler Information:",
+        "----------------------------------------------------------",
+        "; MainForm.TMainForm.VerifyBtnClick (Line=42 - Offset=3)",
+        "; -------------------------------------------------------",
+        "00401A28  mov eax, [ebp-4]",
+        "00401A2B  mov [eax], edx    ; <-- EXCEPTION",
+        "",
+        "Registers:",
+        "-----------------------------",
+        "EAX: 00000000   EDI: 0012FF88",
+        "EBX: 00000001   ESI: 00000002",
+        "ECX: 00000003   ESP: 0012FF40",
+        "EDX: 00000004   EIP: 00401A2B",
+        "",
+        "Stack:               Memory Dump:",
+        "------------------   ---------------------------------------------------------------------------",
+        "0012FF40: 00401A30   00401A2B: 89 10 C3 00 41 42 43 44 45 46 47 48 49 4A 4B 4C  ....ABCDEFGHIJKL",
+        "0012FF44: 7C816D4F   00401A3B: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + "\r\n\r\n";
+}
+
+}  // namespace configtest
