@@ -1,5 +1,7 @@
 #include "base/AsciiCase.h"
 
+#include "base/PlainText.h"
+
 namespace base {
 
 char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -24,12 +26,6 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 std::string TrimmedUpperAscii(std::string_view text) { return UpperAscii(Trimmed(text)); }

@@ -12,8 +12,6 @@ std::string UpperAscii(std::string text);
 std::string LowerAscii(std::string text);
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
-// The text without the blanks and tabs around it.
-std::string Trimmed(std::string_view text);
 // A name as class names are compared: trimmed, letters in capitals.
 std::string TrimmedUpperAscii(std::string_view text);
 // Order of names as Windows lists them: letters compared as capitals.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/AsciiCase.h"
+#include "base/PlainText.h"
 
 namespace faultra {
 namespace {

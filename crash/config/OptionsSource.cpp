@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <variant>
 
+#include "base/PlainText.h"
+
 namespace faultra {
 namespace {
 
@@ -22,12 +24,6 @@ struct Field {
 #define MODULEDATA_OPTION_FIELD(Type, Name, Default, Names, ...) Field{#Name, &OptionValues::Name, Names},
 const Field Fields[] = {FAULTRA_OPTIONS(MODULEDATA_OPTION_FIELD, , )};
 #undef MODULEDATA_OPTION_FIELD
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 // Windows-1252's characters 0x80 to 0x9F; 0 where it has none.
 constexpr char32_t kWindows1252High[32] = {
@@ -117,7 +113,7 @@ void Assign(OptionValues& values, const Field& field, const std::string& text) {
 TFaultraExceptionFilter Filter(const std::string& text) {
     std::vector<std::string> parts;
     std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, '|');) parts.push_back(Trimmed(part));
+    for (std::string part; std::getline(stream, part, '|');) parts.push_back(base::Trimmed(part));
     if (parts.size() != 6 && !(parts.size() == 7 && parts[6] == "disabled"))
         throw std::runtime_error("a filter needs: Class | Message | ErrorKind | DialogChoice | HandlerKind | Action");
     return {parts.size() == 6,         Unescaped(parts[0]),
@@ -134,17 +130,17 @@ OptionsSource ParseOptionsSource(const std::string& text, OptionsSource start) {
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        const std::string content = Trimmed(line);
+        const std::string content = base::Trimmed(line);
         if (content.empty() || content[0] == '#') continue;
         try {
             const size_t equals = content.find('=');
             if (equals == std::string::npos) throw std::runtime_error("expected 'Name = value'");
-            const std::string name = Trimmed(content.substr(0, equals));
-            const std::string value = Trimmed(content.substr(equals + 1));
+            const std::string name = base::Trimmed(content.substr(0, equals));
+            const std::string value = base::Trimmed(content.substr(equals + 1));
             if (name == "Filter") {
                 source.filters.push_back(Filter(value));
             } else if (name.rfind("Text ", 0) == 0) {
-                const uint64_t index = Number(Trimmed(name.substr(5)), TextCount - 1);
+                const uint64_t index = Number(base::Trimmed(name.substr(5)), TextCount - 1);
                 source.values.Texts[index] = Unescaped(value);
             } else {
                 const auto field = std::find_if(std::begin(Fields), std::end(Fields),

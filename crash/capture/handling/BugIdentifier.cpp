@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "crash/config/Crc16Xmodem.h"
 #include "crash/debuginfo/stack/StackList.h"
-#include "crash/delivery/Crc16Xmodem.h"
 
 namespace faultra {
 

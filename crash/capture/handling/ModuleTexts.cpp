@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/AsciiCase.h"
+#include "base/PlainText.h"
 
 namespace faultra {
 
