@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "base/AsciiCase.h"
 #include "base/MemoryAccess.h"
@@ -24,6 +29,25 @@ bool SoundName(const char* name) {
     return std::all_of(name, static_cast<const char*>(end), [](char c) { return static_cast<unsigned char>(c) >= 32; });
 }
 
+// A type_info is a vtable pointer and a name pointer; its vtable is one of
+// the runtime library's type_info classes. Anything else is not a type, and
+// asking it anything would call through a made-up vtable.
+bool SoundTypeInfo(const std::type_info* type) {
+    if (!base::IsReadable(type, 2 * sizeof(void*))) return false;
+    const void* vtable = *reinterpret_cast<const void* const*>(type);
+    static const void* const known[] = {
+        *reinterpret_cast<const void* const*>(&typeid(int)),                 // fundamental types
+        *reinterpret_cast<const void* const*>(&typeid(std::exception)),      // classes without bases
+        *reinterpret_cast<const void* const*>(&typeid(std::runtime_error)),  // one public base
+        *reinterpret_cast<const void* const*>(&typeid(std::iostream)),       // several bases
+        *reinterpret_cast<const void* const*>(&typeid(const char*)),         // pointers
+        *reinterpret_cast<const void* const*>(&typeid(int rtl::Exception::*)),  // pointers to members
+        *reinterpret_cast<const void* const*>(&typeid(std::float_round_style)),  // enumerations
+    };
+    if (std::find(std::begin(known), std::end(known), vtable) == std::end(known)) return false;
+    return SoundName(reinterpret_cast<const char* const*>(type)[1]);
+}
+
 bool SoundRecord(const rtl::ClassInfo* info) {
     return base::IsReadable(info, sizeof *info) && info->self == info && SoundName(info->className);
 }
@@ -35,9 +59,7 @@ const std::type_info* TypeOfThrown(const void* object) {
     const void* header = rtl::ThrownObjectHeader(object);
     if (!base::IsReadable(header, rtl::ThrownObjectHeaderSize())) return nullptr;
     const std::type_info* type = rtl::ThrownTypeOf(object);
-    // A type_info is a vtable pointer and a name pointer.
-    if (!base::IsReadable(type, 2 * sizeof(void*)) || !SoundName(type->name())) return nullptr;
-    return type;
+    return SoundTypeInfo(type) ? type : nullptr;
 }
 
 const rtl::Exception* LibraryExceptionOf(const void* object) {
