@@ -58,8 +58,10 @@ std::string WindowsText(const std::string& utf8) {
 std::string Unescaped(const std::string& text) {
     std::string result;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
-            result += text[++i] == 'r' ? '\r' : '\n';
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == 'r' || next == 'n' || next == '\\')) {
+            ++i;
+            result += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
         } else {
             result += text[i];
         }

@@ -24,7 +24,8 @@ struct OptionsSource {
 //                         numbers or as bit names separated by blanks
 //   Text 17 = value       a text by its index
 //   Filter = Class | Message | ErrorKind | DialogChoice | HandlerKind | Action [| disabled]
-// In values, \r and \n stand for carriage return and line feed.
+// In values, \r and \n stand for carriage return and line feed, and \\ for
+// one backslash (a path such as C:\\root needs it before an r or n).
 // Errors raise std::runtime_error naming the line.
 OptionsSource ParseOptionsSource(const std::string& text, OptionsSource start = {});
 

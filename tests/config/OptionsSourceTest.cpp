@@ -17,6 +17,7 @@ TEST(OptionsSource, NamedOptionsTextsAndFilters) {
         "ReportItems = 0xFFFFFFFFFFFF\n"
         "SmtpServerPort = 587\n"
         "TextsLanguage =\n"
+        "LogLocation = C:\\\\root\\\\new\\Mendora.qxf\n"
         "Text 4 = Ocorreu um erro.\\r\\nVeja os detalhes.\n"
         "Text 157 = E-mail inv\xC3\xA1lido.\n"  // UTF-8, whatever the compiler makes of literals
         "Filter = EAbort | | 0 | 0 | 0 | 0\n"
@@ -27,6 +28,7 @@ TEST(OptionsSource, NamedOptionsTextsAndFilters) {
     EXPECT_EQ(source.values.DialogFlags, 5);
     EXPECT_EQ(source.values.SmtpServerPort, 587);
     EXPECT_EQ(source.values.TextsLanguage, "");
+    EXPECT_EQ(source.values.LogLocation, "C:\\root\\new\\Mendora.qxf") << "\\\\ is a backslash, \\M is itself";
     EXPECT_EQ(source.values.Texts[4], "Ocorreu um erro.\r\nVeja os detalhes.");
     EXPECT_EQ(source.values.Texts[157], "E-mail inv\xE1lido.") << "stored in Windows-1252";
     EXPECT_EQ(source.values.Texts[3], "Error occurred") << "unnamed texts keep their defaults";
