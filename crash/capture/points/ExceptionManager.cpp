@@ -8,6 +8,7 @@
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/ThrownObject.h"
+#include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 
 namespace faultra {
@@ -48,6 +49,16 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
     request.libraryRaise = LastRaisedWasLibraryRaise();
     request.callingModule = callerModule;
     request.displayMode = mode;
+    // Callers sit in catch blocks, whose calls have written over the frames
+    // between the raise and the catch: this thread's copy of its stack at
+    // the raise still holds them.
+    const RaiseSnapshot::Facts snapshot = TheRaiseSnapshot().facts();
+    const void* raiseSite = request.libraryRaise ? static_cast<const char*>(address) - 5 : address;
+    if (snapshot.bytes && snapshot.size && snapshot.ownerThreadId == GetCurrentThreadId() &&
+        snapshot.address == raiseSite) {
+        request.stackCursor = reinterpret_cast<uintptr_t>(snapshot.bytes);
+        request.stackTop = reinterpret_cast<uintptr_t>(snapshot.bytes) + snapshot.size;
+    }
     return Dispatch(request);
 }
 
