@@ -20,19 +20,20 @@
 #include "crash/capture/handling/ModuleTexts.h"
 #include "crash/capture/handling/OptionSelection.h"
 #include "crash/capture/handling/PausedThreads.h"
+#include "crash/capture/handling/ReportComposition.h"
+#include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/handling/RepeatRule.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
-#include "crash/config/ActiveXException.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/EnvironmentReferences.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
-#include "crash/config/ThrownTypes.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/StackList.h"
+#include "crash/report/system/ProcessesList.h"
 
 namespace faultra {
 namespace {
@@ -41,26 +42,17 @@ namespace {
 constexpr int kConsoleIntroductionText = 4;
 constexpr int kIdeRestartText = 26;
 constexpr int kIdeRestartButtonText = 27;
-constexpr int kCustomInformationTitleText = 91;
-constexpr int kReproduceStepsTitleText = 123;
 constexpr uint8_t kDetailedDialog = 3;
 
 // The step in progress, named in the internal error entry of a fault.
 void InSection(int section) { Handling().progressSection = section; }
 
-// The class name the report shows.
-std::string ReportTypeName(const void* object) {
-    if (!IsValidObject(object)) return "Unknown exception type";
-    if (const std::type_info* type = TypeOfThrown(object))
-        if (const auto* foreign = CaughtAs<TActiveXException>(*type, object))
-            if (!foreign->ClassNames().empty()) return foreign->ClassNames().front();
-    return ClassNameOf(object);
-}
-
 // Runs an event on the faulting thread; an event handler may have changed
-// the options, which other modules then see.
+// the options, which other modules then see, and whether duplicates count.
 void Gateway(TFaultraModuleOptionsEx& options, const std::function<void()>& routine) {
     RunOnFaultingThread(routine);
+    HandlerState& handling = Handling();
+    if (!handling.bugIdentifier.empty()) handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, false);
     options.Publish();
 }
 
@@ -142,10 +134,9 @@ bool ShowReport(Display display, const TFaultraModuleOptionsEx& options, Handler
     return true;
 }
 
-void InsertReportGroup(TFaultraExceptionRecord& record, HandlerState& handling, const std::vector<std::string>& lines,
-                       int titleText) {
-    if (!Steps().insertReportGroup) return;
-    Steps().insertReportGroup(handling.reportText, lines, titleText);
+void InsertReportGroup(TFaultraExceptionRecord& record, HandlerState& handling, InsertedGroup group,
+                       const std::vector<std::string>& lines) {
+    handling.reportText = InsertIntoLastReport(group, lines, *handling.options);
     record.ReportText = handling.reportText.c_str();
 }
 
@@ -195,10 +186,8 @@ void BuildCallStacks(const HandlerArguments& a, TFaultraModuleOptionsEx& options
     if (handling.threadSnapshot && registry)
         BuildExceptionCallStack(*handling.stack, faulting, *handling.threadSnapshot, *registry,
                                 options.CallStackFlags());
-    const ModuleTexts program = TextsOfModule(GetModuleHandleA(nullptr));
-    const ModuleTexts raising = TextsOfModule(base::ModuleContaining(a.address));
-    handling.bugIdentifier = BugIdentifier(NameWithDescription(program), NameWithDescription(raising),
-                                           ReportTypeName(a.object), IdentifierFrames(*handling.stack));
+    handling.bugIdentifier = BugIdentifier(ReportProgramText(), ReportModuleText(a.address), ReportTypeName(a.object),
+                                           IdentifierFrames(*handling.stack));
 }
 
 bool ReportOnDesktop(DisplayMode mode) {
@@ -220,26 +209,28 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
 
     InSection(6);
     handling.continueHandling = true;
-    if (HasBit(options.LogFlags(), ModulesSections)) ProcessModules().RefreshModules();
+    if (HasBit(options.LogFlags(), ModulesSections)) {
+        ProcessModules().RefreshModules();
+        RunningProcesses().RefreshProcesses();
+    }
 
     InSection(7);
     record.StackTrace = handling.stack.get();
     record.OsExceptionInfo = a.params.OsExceptionInfo;
     record.CpuContext = a.params.CpuContext;
     InSection(702);
-    handling.reportText = steps.buildReport ? steps.buildReport(record) : std::string();
-    record.ReportText = steps.buildReport ? handling.reportText.c_str() : nullptr;
+    handling.reportText = ComposeReport(a, record, options, handling);
+    record.ReportText = handling.reportText.c_str();
     InSection(703);
     record.LoadedModules = &ProcessModules();
     InSection(704);
     SetCurrentExceptionRecord(&record);
-    handling.duplicate = HasBit(options.LogFlags(), SkipDuplicates) && steps.countDuplicate &&
-                         steps.countDuplicate(handling.bugIdentifier);
+    handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, true);
     InSection(705);
     ClearWarning();
     InSection(706);
     PublishEnvironment(TextsOfModule(GetModuleHandleA(nullptr)), TextsOfModule(base::ModuleContaining(a.address)),
-                       CleanedMessage(MessageOf(a.object)), handling.reportText);
+                       CleanedMessage(ReportMessage(a.object, record.OsExceptionInfo)), handling.reportText);
 
     const bool desktop = ReportOnDesktop(a.displayMode);
     if (desktop && (options.DialogKind() != 0 ||
@@ -265,12 +256,12 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
     handling.customDataLines.clear();
     Gateway(options, [&] { RaiseCustomDataRequest(record, handling.customDataLines); });
     if (!handling.customDataLines.empty() && HasBit(options.ReportItems(), CustomInformationItem))
-        InsertReportGroup(record, handling, handling.customDataLines, kCustomInformationTitleText);
+        InsertReportGroup(record, handling, InsertedGroup::CustomInformation, handling.customDataLines);
 
     InSection(9);
     ++handling.handledCount;
     InSection(10);
-    handling.lastMessage = CleanedMessage(MessageOf(a.object));
+    handling.lastMessage = CleanedMessage(ReportMessage(a.object, record.OsExceptionInfo));
     if (handling.endAction == EndAction::Restart) handling.endNote = RestartRefusal();
     if (!handling.endNote.empty()) handling.lastMessage += "\r\n" + handling.endNote;
     InSection(11);
@@ -297,14 +288,14 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
     const bool leftToCaller = shownKind != 0 && !CanShow(display);
     if (shownKind == kDetailedDialog && desktop && steps.askReproduceSteps) steps.askReproduceSteps();
     if (HasBit(options.LogFlags(), AskReproduceSteps) && !options.ReproduceSteps().empty())
-        InsertReportGroup(record, handling, {options.ReproduceSteps()}, kReproduceStepsTitleText);
+        InsertReportGroup(record, handling, InsertedGroup::Request, {options.ReproduceSteps()});
     if (SendDecision(options, handling) && steps.storeScreenshot) steps.storeScreenshot();
     if (steps.releaseScreenshot) steps.releaseScreenshot();
 
     InSection(15);
-    if (HasBit(options.LogFlags(), ResetOnNewVersion) && steps.lastLoggedVersion && steps.deleteLog) {
-        const std::string logged = steps.lastLoggedVersion();
-        if (!logged.empty() && logged != TextsOfModule(GetModuleHandleA(nullptr)).version) steps.deleteLog();
+    if (HasBit(options.LogFlags(), ResetOnNewVersion)) {
+        const std::string logged = LastLoggedVersion(options);
+        if (!logged.empty() && logged != TextsOfModule(GetModuleHandleA(nullptr)).version) DeleteLog(options);
     }
     handling.sendWanted = SendDecision(options, handling);
     SaveReportToLog(record, options, handling.reportText, handling.duplicate);

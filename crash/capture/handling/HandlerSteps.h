@@ -9,23 +9,10 @@
 namespace faultra {
 
 // The steps of the handling that belong to other parts of the runtime
-// (report text, log file, dialogs, screenshot, delivery, web pages). Each
-// part fills its steps in at its start-up; an empty step is left out of the
-// handling, and nothing stands in for it.
+// (dialogs, screenshot, delivery, web pages). Each part fills its steps in
+// at its start-up; an empty step is left out of the handling, and nothing
+// stands in for it.
 struct HandlerSteps {
-    // The report text of the current record, and a group inserted at the end
-    // of its general section (custom data, steps to reproduce).
-    std::function<std::string(const TFaultraExceptionRecord& record)> buildReport;
-    std::function<void(std::string& report, const std::vector<std::string>& lines, int titleText)> insertReportGroup;
-
-    // The log file: whether it holds the bug identifier already (its count
-    // then goes up by one and is saved), the application version of its last
-    // report, deleting it, and storing a report in it (false on failure).
-    std::function<bool(const std::string& bugIdentifier)> countDuplicate;
-    std::function<std::string()> lastLoggedVersion;
-    std::function<void()> deleteLog;
-    std::function<bool(const std::string& report, bool duplicate)> storeInLog;
-
     // The screenshot: taken, stored as an attachment file, released, its
     // attachment file deleted.
     std::function<void()> captureScreen;

@@ -1,7 +1,7 @@
 #include "crash/capture/handling/LogSaving.h"
 
 #include "crash/capture/handling/FaultingThreadCallbacks.h"
-#include "crash/capture/handling/HandlerSteps.h"
+#include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/lifecycle/Warnings.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
@@ -10,8 +10,6 @@ namespace faultra {
 
 void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
                      const std::string& report, bool duplicate) {
-    const HandlerSteps& steps = Steps();
-    if (!steps.storeInLog) return;
     const bool saveLog = options.SaveLog();
     bool execute = true;
     if (saveLog)
@@ -22,7 +20,7 @@ void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModule
         ClearWarning();
         saved = true;
         try {
-            if (saveLog && execute) saved = steps.storeInLog(report, duplicate);
+            if (saveLog && execute) StoreInLog(options, report, duplicate);
         } catch (...) {
             Warning(TFaultraLogErrorCode::LogError, "Log");
             saved = false;

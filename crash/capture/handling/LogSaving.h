@@ -8,7 +8,7 @@ struct TFaultraExceptionRecord;
 
 // Stores the report in the log file, between the action events 2 and 3; a
 // failed save is offered to the error event, whose handler may have it
-// tried again. Absent until the log file's part provides its step.
+// tried again.
 void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
                      const std::string& report, bool duplicate);
 

@@ -5,8 +5,9 @@
 
 namespace faultra {
 
-// How a module is named in reports and identifiers: its file name, the file
-// description and the file version of its version information.
+// How a module is named to other programs (the environment variables): its
+// file name, the file description and the file version of its version
+// information.
 struct ModuleTexts {
     std::string fileName;
     std::string description;
@@ -14,9 +15,5 @@ struct ModuleTexts {
 };
 
 ModuleTexts TextsOfModule(HMODULE module);
-
-// "Mendora.exe - (Verificação de tabelas)", or the file name alone when
-// there is no description.
-std::string NameWithDescription(const ModuleTexts& texts);
 
 }  // namespace faultra

@@ -1,7 +1,5 @@
 #include "crash/capture/threads/ThreadWrappers.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +13,7 @@
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/points/ExceptionManager.h"
 #include "crash/capture/points/RaiseRecord.h"
+#include "crash/config/ThrownTypes.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "rtl/Thread.h"
 #include "rtl/ThrownObjects.h"
@@ -141,14 +140,21 @@ TFaultraThreadsList* ThreadRegistry() { return registry; }
 void SetThreadRegistry(TFaultraThreadsList* newRegistry) { registry = newRegistry; }
 
 bool IsRuntimeOwnThread(const rtl::Thread* thread) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*thread).name(), nullptr, nullptr, &status);
-    const std::string demangled = name ? name : "";
-    std::free(name);
+    const std::string name = ThreadObjectClassName(thread);
     for (const char* own : {"faultra::TExceptionThread", "faultra::TFreezeThread", "faultra::TSendDialogThread",
                             "faultra::TSendThread"})
-        if (demangled == own) return true;
+        if (name == own) return true;
     return false;
+}
+
+std::string ThreadObjectClassName(const rtl::Thread* thread) {
+    // The object's vtable pointer, then the type_info pointer just before the vtable.
+    if (!thread || !base::IsReadable(thread, sizeof(void*))) return {};
+    const auto* const* vtable = *reinterpret_cast<const void* const* const*>(thread);
+    if (!base::IsReadable(vtable - 1, sizeof(void*))) return {};
+    const auto* type = static_cast<const std::type_info*>(vtable[-1]);
+    if (!base::IsReadable(type, 2 * sizeof(void*))) return {};
+    return DemangledName(*type);
 }
 
 HANDLE WINAPI CreateThreadWrapper(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,

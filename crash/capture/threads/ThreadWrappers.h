@@ -33,4 +33,8 @@ void InstallThreadWrappers(ImportPatchList& patches, const std::vector<std::stri
 // True for the runtime's own thread classes, which are never registered.
 bool IsRuntimeOwnThread(const rtl::Thread* thread);
 
+// The class of a thread object, as a report names it; empty when there is no
+// object or it cannot be read (it may have been freed since it registered).
+std::string ThreadObjectClassName(const rtl::Thread* thread);
+
 }  // namespace faultra

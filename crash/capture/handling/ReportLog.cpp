@@ -1,0 +1,45 @@
+#include "crash/capture/handling/ReportLog.h"
+
+#include <windows.h>
+
+#include "crash/config/DuplicateErrors.h"
+#include "crash/config/LogFile.h"
+#include "crash/config/ModuleOptionsEx.h"
+
+namespace faultra {
+namespace {
+
+constexpr const char* kVersionNumberItem = "1.3";
+
+std::string LogPath(const TFaultraModuleOptionsEx& options) { return options.LogFileName(""); }
+
+}  // namespace
+
+bool IsLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier, bool countIt) {
+    if (!HasBit(options.LogFlags(), SkipDuplicates)) return false;
+    const std::string path = LogPath(options);
+    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    TLogFile log(path, !countIt);
+    return IsDuplicateError(log, bugIdentifier, countIt, options);
+}
+
+std::string LastLoggedVersion(const TFaultraModuleOptionsEx& options) {
+    const std::string path = LogPath(options);
+    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    TLogFile log(path, true);
+    return log.ReportCount() == 0 ? std::string() : log.GetValue(kVersionNumberItem, log.ReportCount() - 1);
+}
+
+void DeleteLog(const TFaultraModuleOptionsEx& options) {
+    const std::string path = LogPath(options);
+    if (!path.empty()) DeleteFileA(path.c_str());
+}
+
+void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, bool duplicate) {
+    TLogFile log(LogPath(options), false);
+    if (duplicate) return;
+    log.AddReport(report, static_cast<int>(options.LogCapacity()));
+    log.Flush();
+}
+
+}  // namespace faultra

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace faultra {
+
+class TFaultraModuleOptionsEx;
+
+// The log of reports as the handling uses it, at the options' log path.
+// Each call opens the log and closes it again, so that other programs and
+// the user may change it between two exceptions.
+
+// Whether the log holds a report with this bug identifier while the options
+// skip duplicates; with `countIt` that report's count goes up by one and is
+// saved.
+bool IsLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier, bool countIt);
+
+// The "Version Number" of the log's last report; empty without one.
+std::string LastLoggedVersion(const TFaultraModuleOptionsEx& options);
+
+void DeleteLog(const TFaultraModuleOptionsEx& options);
+
+// Adds the report (unless it is a duplicate) keeping at most `LogCapacity`
+// reports, and writes the log. Raises the file error when it cannot be
+// written.
+void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, bool duplicate);
+
+}  // namespace faultra
