@@ -24,6 +24,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--options" && hasValue) {
             command.optionsFile = arguments[++i];
+        } else if (argument == "--xml-copy" && hasValue) {
+            command.xmlCopyFile = arguments[++i];
         } else if (argument == "--restart-guard" && hasValue) {
             char* end = nullptr;
             const unsigned long seconds = std::strtoul(arguments[++i].c_str(), &end, 10);
@@ -43,6 +45,10 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
         error = "--thread and --handled need a kind";
         return false;
     }
+    if (command.kind && !command.xmlCopyFile.empty()) {
+        error = "--xml-copy takes no kind";
+        return false;
+    }
     return true;
 }
 
@@ -57,6 +63,7 @@ std::string LabHelp() {
         "                                     inside a catch of the lab's own) and ends\n"
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
+        "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";
     for (const LabKind& kind : LabKinds()) {

@@ -11,6 +11,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--options FILE] [--restart-guard SECONDS]
+//   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
 struct LabCommand {
@@ -19,6 +20,8 @@ struct LabCommand {
     LabThread thread = LabThread::Main;
     bool handled = false;
     std::string optionsFile;
+    // Writes the XML copy of the lab's log there instead of raising.
+    std::string xmlCopyFile;
     std::optional<unsigned> restartGuardSeconds;
 };
 

@@ -19,6 +19,7 @@
 #include "tools/crashlab/LabReports.h"
 #include "tools/crashlab/LabRun.h"
 #include "tools/crashlab/LabWindow.h"
+#include "tools/crashlab/LabXmlCopy.h"
 
 namespace {
 
@@ -65,10 +66,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                     return;
                 }
             }
-            if (command.kind)
+            if (!command.xmlCopyFile.empty()) {
+                try {
+                    crashlab::WriteLogXmlCopy(command.xmlCopyFile);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "FaultraLab: %s: %s\n", command.xmlCopyFile.c_str(), e.what());
+                    status = kUsageError;
+                }
+            } else if (command.kind) {
                 crashlab::RunLabKind(command);
-            else
+            } else {
                 crashlab::ShowLabWindow();
+            }
         });
     } catch (...) {
         std::printf("the exception ended the lab: %s\n", rtl::ExceptionMessage(std::current_exception()).c_str());
