@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/CapturedRun.h"
+#include "tests/support/Files.h"
 #include "tests/support/GuiDriver.h"
 
 // Mendora.exe as the user starts it: its module data switches the runtime on,
@@ -108,8 +109,9 @@ TEST(MendoraRuntime, ThreadFunctionsGoThroughTheRegistryWhileTheProgramRuns) {
 }
 
 // A nightly run that fails to start: the error reaches the crash runtime,
-// nothing waits for anybody, the message goes to standard error and the
-// status says the run did not complete.
+// nothing waits for anybody, the message goes to standard error, the status
+// says the run did not complete, and the report the log keeps is written
+// for the pharmacy's staff, in Portuguese.
 TEST(MendoraRuntime, UnattendedRunWithAnUnreadableAliasFileEndsWithStatusTwo) {
     char folder[MAX_PATH] = "";
     GetTempPathA(sizeof folder, folder);
@@ -119,6 +121,9 @@ TEST(MendoraRuntime, UnattendedRunWithAnUnreadableAliasFileEndsWithStatusTwo) {
     std::fputs("this is no alias file\r\n", file);
     std::fclose(file);
     SetEnvironmentVariableA("MENDORA_ALIASES", aliases.c_str());
+    std::string log = MENDORA_EXE;
+    log = log.substr(0, log.find_last_of('.')) + ".qxf";
+    DeleteFileA(log.c_str());
     const DWORD start = GetTickCount();
     const testsupport::CapturedRun run = testsupport::RunCaptured(std::string("\"") + MENDORA_EXE + "\" /auto");
     const DWORD seconds = (GetTickCount() - start) / 1000;
@@ -129,6 +134,14 @@ TEST(MendoraRuntime, UnattendedRunWithAnUnreadableAliasFileEndsWithStatusTwo) {
     EXPECT_LT(seconds, 20u);
     EXPECT_EQ(run.exitCode, 2u) << run.output << run.error;
     EXPECT_NE(run.error.find("Arquivo de configura"), std::string::npos) << run.error;
+
+    const std::string report = testsupport::ReadText(log);
+    ASSERT_EQ(report.rfind("FaultraLog 6.0.20\r\n\r\nPrograma:\r\n", 0), 0u) << report.substr(0, 200);
+    for (const char* line : {"\r\nErro:\r\n", "\r\n  2.6 Mensagem ", "\r\nPilha de chamadas:\r\n",
+                             "\r\n|Endere\xe7o|M\xf3" "dulo", "\r\nM\xf3" "dulos carregados:\r\n",
+                             "\r\nRegistradores:\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+    EXPECT_NE(report.find("Arquivo de configura"), std::string::npos);
 }
 
 }  // namespace

@@ -12,13 +12,8 @@ xmllint --noout "$xml" || { echo "FAIL: xmllint refuses $xml"; exit 1; }
 
 expect 'count(/Doc/Log)' 2
 expect 'string(/Doc/Log[1]/@Version)' 6.0.20
-sections=(General CallStack Modules Processes Assembler CPU)
-for log in 1 2; do
-  expect "count(/Doc/Log[$log]/*)" ${#sections[@]}
-  for i in "${!sections[@]}"; do
-    expect "name(/Doc/Log[$log]/*[$((i + 1))])" "${sections[$i]}"
-  done
-done
+expect_sections 1
+expect_sections 2
 expect 'string(/Doc/Log[1]/General/Group[2]/@ID)' 2
 expect 'string(/Doc/Log[1]/General/Group[2]/@Label)' Exception
 expect 'string(/Doc/Log[1]/General/Group[2]/Line[@ID="2.7"]/@Value)' 4A1F

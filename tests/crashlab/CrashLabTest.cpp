@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/crashlab/LabKindCases.h"
 #include "tests/support/CapturedRun.h"
 
 // The real crash lab, run from outside: every kind ends as the runtime's
@@ -42,24 +43,6 @@ std::string OptionsFile(const std::string& name, const std::string& text) {
     return path;
 }
 
-struct KindCase {
-    const char* kind;
-    const char* reportedClass;  // null: never reported
-};
-
-const KindCase kKinds[] = {
-    {"read-av", "EAccessViolation"},
-    {"write-av", "EAccessViolation"},
-    {"divide-by-zero", "EDivByZero"},
-    {"stack-overflow", "EStackOverflow"},
-    {"convert-error", "EConvertError"},
-    {"lab-error", "ELabError"},
-    {"runtime-error", "std::runtime_error"},
-    {"throw-int", "int"},
-    {"rethrow", "EConvertError"},
-    {"abort", nullptr},
-};
-
 // Unhandled: the main thread ends the program with status 1; a thread ends
 // and the lab goes on (a plain thread with code 1, a thread object keeping
 // the exception).
@@ -73,7 +56,7 @@ TEST(CrashLab, UnhandledKindsAreReportedOnceInEveryThread) {
         {"--thread rtl", 0, "the thread object ended with code 0, keeping the exception"},
         {"--thread plain", 0, "the thread ended with code 1"},
     };
-    for (const KindCase& c : kKinds) {
+    for (const crashlab::KindCase& c : crashlab::kKinds) {
         for (const auto& thread : threads) {
             SCOPED_TRACE(std::string(c.kind) + " " + thread.option);
             const testsupport::CapturedRun run =

@@ -19,11 +19,7 @@ ending="$(tail -c 8 "$folder/report.qxf" | od -An -tx1 | tr -d ' \n')"
 xmllint --noout "$xml" || { echo "FAIL: xmllint refuses $xml"; exit 1; }
 
 expect 'count(/Doc/Log)' 1
-sections=(General CallStack Modules Processes Assembler CPU)
-expect 'count(/Doc/Log/*)' ${#sections[@]}
-for i in "${!sections[@]}"; do
-  expect "name(/Doc/Log/*[$((i + 1))])" "${sections[$i]}"
-done
+expect_sections 1
 expect 'count(/Doc/Log/General/Group)' 8
 expect 'string(/Doc/Log/General/Group[8]/@ID)' 8
 expect 'string(/Doc/Log/General/Group[2]/Line[@ID="2.7"]/@Value)' 5A5A

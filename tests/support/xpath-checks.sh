@@ -13,3 +13,13 @@ expect() {
   got="$(xmllint --xpath "$1" "$xml" 2>&1)"
   [ "$got" = "$2" ] || fail "$1 gave '$got', expected '$2'"
 }
+
+# expect_sections N: the N-th report of the XML copy holds one element per
+# section of the report, in the report's order.
+expect_sections() {
+  local sections=(General CallStack Modules Processes Assembler CPU) i
+  expect "count(/Doc/Log[$1]/*)" ${#sections[@]}
+  for i in "${!sections[@]}"; do
+    expect "name(/Doc/Log[$1]/*[$((i + 1))])" "${sections[$i]}"
+  done
+}

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/PlainText.h"
+#include "tests/crashlab/LabKindCases.h"
+#include "tests/support/CapturedRun.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchFolder.h"
+
+// The report the real crash lab leaves in its log, read line by line as a
+// person would read it: title, groups, rules, alignment, tables, CR LF and
+// the three line breaks that end it.
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+// The lab with its log in a scratch folder of the test.
+class LabReport : public ::testing::Test {
+protected:
+    std::string runLab(const std::string& arguments) {
+        std::string location;
+        for (char c : logPath()) location += c == '\\' ? "\\\\" : std::string(1, c);
+        const std::string options = scratch_.write("log.options", "LogLocation = " + location + "\r\n");
+        const testsupport::CapturedRun run = testsupport::RunCaptured(std::string("\"") + FAULTRA_LAB + "\" " +
+                                                                      arguments + " --options \"" + options + "\"");
+        EXPECT_TRUE(run.finished);
+        return run.output;
+    }
+    std::string logPath() const { return scratch_.file("lab.qxf"); }
+    void removeLog() const { DeleteFileA(logPath().c_str()); }
+    std::string log() const { return testsupport::ReadText(logPath()); }
+
+    testsupport::ScratchFolder scratch_;
+};
+
+// The groups of the general part: each header's rule is as long as the
+// group's longest line, every ": " of its items in one column, items
+// numbered by group and position.
+void ExpectGeneralGroups(const std::vector<std::string>& lines, size_t& at, std::map<std::string, std::string>& items) {
+    int groupNumber = 0;
+    while (at < lines.size() && !lines[at].empty() && lines[at].back() == ':' && lines[at].rfind("Call Stack", 0)) {
+        ++groupNumber;
+        SCOPED_TRACE("group " + lines[at]);
+        const std::string& rule = lines[at + 1];
+        ASSERT_EQ(rule, std::string(rule.size(), '-'));
+        size_t end = at + 2;
+        size_t longest = lines[at].size();
+        size_t column = std::string::npos;
+        while (end < lines.size() && !lines[end].empty()) {
+            const std::string& line = lines[end];
+            longest = std::max(longest, line.size());
+            const size_t colon = line.find(": ");
+            if (line.rfind("  " + std::to_string(groupNumber) + ".", 0) == 0) {
+                ASSERT_NE(colon, std::string::npos) << line;
+                if (column == std::string::npos) column = colon;
+                EXPECT_EQ(colon, column) << line;
+                const std::string number = line.substr(2, line.find(' ', 2) - 2);
+                items[number] = line.substr(colon + 2);
+            } else {
+                // A value's further lines start in the value column.
+                EXPECT_EQ(line.find_first_not_of(' '), column + 2) << line;
+            }
+            ++end;
+        }
+        EXPECT_EQ(rule.size(), longest);
+        at = end + 1;
+    }
+    EXPECT_EQ(groupNumber, 7);
+}
+
+// A table: its label row, rows and rules of one width, the rows between
+// bars, a rule and an empty line after them.
+struct TableRows {
+    std::string labels;
+    std::vector<std::string> rows;
+};
+
+TableRows Table(const std::vector<std::string>& lines, size_t& at, const std::string& heading) {
+    TableRows table;
+    EXPECT_EQ(lines[at], heading + ":");
+    const std::string rule = lines[at + 1];
+    EXPECT_EQ(rule, std::string(rule.size(), '-'));
+    table.labels = lines[at + 2];
+    EXPECT_EQ(lines[at + 3], rule);
+    size_t row = at + 4;
+    for (; row < lines.size() && lines[row] != rule; ++row) {
+        EXPECT_EQ(lines[row].size(), rule.size()) << lines[row];
+        EXPECT_TRUE(lines[row].front() == '|' && lines[row].back() == '|') << lines[row];
+        table.rows.push_back(lines[row]);
+    }
+    EXPECT_TRUE(row + 1 < lines.size() && lines[row + 1].empty()) << heading << " lacks its closing rule and empty line";
+    at = row + 2;
+    return table;
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    size_t start = 1;
+    for (size_t bar = row.find('|', start); bar != std::string::npos; bar = row.find('|', start)) {
+        std::string cell = row.substr(start, bar - start);
+        cell.erase(cell.find_last_not_of(' ') + 1);
+        cells.push_back(cell);
+        start = bar + 1;
+    }
+    return cells;
+}
+
+TEST_F(LabReport, AnAccessViolationInTheMainThreadLeavesACompleteReport) {
+    runLab("read-av");
+    const std::string text = log();
+    ASSERT_FALSE(text.empty()) << "no log at " << logPath();
+    ASSERT_GE(text.size(), 6u);
+    EXPECT_EQ(text.substr(text.size() - 6), "\r\n\r\n\r\n");
+    EXPECT_NE(text.substr(text.size() - 8, 2), "\r\n") << "more than three line breaks end the report";
+    const size_t lineBreaks = Occurrences(text, "\r\n");
+    EXPECT_EQ(Occurrences(text, "\n"), lineBreaks) << "a line ends without CR LF";
+    EXPECT_EQ(Occurrences(text, "\r"), lineBreaks) << "a lone CR";
+
+    const std::vector<std::string> lines = base::SplitCrLfLines(text);
+    ASSERT_GT(lines.size(), 60u);
+    EXPECT_EQ(lines[0], "FaultraLog 6.0.20");
+    EXPECT_EQ(lines[1], "");
+    size_t at = 2;
+    std::map<std::string, std::string> items;
+    ExpectGeneralGroups(lines, at, items);
+    const std::string address = items["2.2"];
+    ASSERT_EQ(address.size(), 8u);
+    EXPECT_EQ(items["1.2"], "FaultraLab.exe");
+    EXPECT_EQ(items["1.4"].substr(0, 7), "read-av");
+    EXPECT_EQ(items["2.5"], "EAccessViolation");
+    EXPECT_EQ(items["2.6"],
+              "Access violation at address " + address + " in module 'FaultraLab.exe'. Read of address 00000000.");
+    EXPECT_EQ(items["2.7"].size(), 4u);
+    EXPECT_EQ(items["2.7"].find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(items["2.8"], "1");
+    EXPECT_EQ(items["2.9"], "New");
+    char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
+    DWORD size = sizeof computer;
+    GetComputerNameA(computer, &size);
+    EXPECT_EQ(items["5.1"], computer);
+
+    // The call stack: the faulting thread first, its header marked, then the
+    // raise address in the lab's routine that faulted.
+    const TableRows callStack = Table(lines, at, "Call Stack Information");
+    const std::vector<std::string>& stack = callStack.rows;
+    ASSERT_GE(stack.size(), 4u);
+    EXPECT_EQ(Cells(callStack.labels),
+              (std::vector<std::string>{"Address", "Module", "Unit", "Class", "Procedure/Method", "Line"}));
+    EXPECT_EQ(stack[0].rfind("|*Exception Thread: ID=", 0), 0u) << stack[0];
+    EXPECT_NE(stack[0].find("; [Main]"), std::string::npos) << stack[0];
+    EXPECT_EQ(stack[1], "|" + std::string(stack[1].size() - 2, '-') + "|");
+    const std::vector<std::string> first = Cells(stack[2]);
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_EQ(first[0], address);
+    EXPECT_EQ(first[1], "FaultraLab.exe");
+    EXPECT_EQ(first[2], "LabKinds.cpp");
+    EXPECT_EQ(first[4], "ReadAccessViolation");
+    EXPECT_NE(first[5].find('['), std::string::npos);
+
+    const std::vector<std::string> modules = Table(lines, at, "Modules Information").rows;
+    EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const std::string& row) {
+        const std::vector<std::string> cells = Cells(row);
+        return cells.size() == 7 && cells[0] == "00400000" && cells[1] == "FaultraLab.exe";
+    }));
+    const std::vector<std::string> processes = Table(lines, at, "Processes Information").rows;
+    EXPECT_TRUE(std::any_of(processes.begin(), processes.end(), [](const std::string& row) {
+        const std::vector<std::string> cells = Cells(row);
+        return cells.size() == 8 && cells[1] == "FaultraLab.exe";
+    }));
+
+    ASSERT_EQ(lines[at], "Assembler Information:");
+    EXPECT_EQ(lines[at + 1], std::string(lines[at + 1].size(), '-'));
+    EXPECT_GT(lines[at + 1].size(), lines[at].size());
+    at += 2;
+    int marked = 0;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+        if (lines[at].find("; <-- EXCEPTION") == std::string::npos) continue;
+        ++marked;
+        EXPECT_EQ(lines[at].substr(0, 8), address);
+    }
+    EXPECT_EQ(marked, 1);
+
+    ASSERT_LT(at + 25, lines.size());
+    EXPECT_EQ(lines[at + 1], "Registers:");
+    EXPECT_EQ(lines[at + 2], std::string(29, '-'));
+    EXPECT_EQ(lines[at + 6].substr(lines[at + 6].find("EIP: ") + 5), address);
+    EXPECT_EQ(lines[at + 7], "");
+    EXPECT_EQ(lines[at + 8], "Stack:               Memory Dump:");
+    EXPECT_EQ(lines[at + 10].substr(21, 8), address) << "the dump starts at the raise address";
+    // Sixteen stack and dump lines, then the two empty lines closing the report.
+    EXPECT_EQ(lines.size(), at + 10 + 16 + 2);
+}
+
+// The same error raised twice is one report whose count goes up in place;
+// another error is a report of its own with its own identifier.
+TEST_F(LabReport, ARepeatedErrorIsCountedInItsReport) {
+    runLab("divide-by-zero");
+    std::string once = log();
+    const size_t count = once.find("  2.8 ");
+    ASSERT_NE(count, std::string::npos);
+    const size_t value = once.find(": ", count) + 2;
+    ASSERT_EQ(once.substr(value, 3), "1\r\n");
+    runLab("divide-by-zero");
+    runLab("convert-error --thread plain");
+    const std::string text = log();
+    once[value] = '2';
+    EXPECT_EQ(text.substr(0, once.size()), once) << "the first report changed beyond its count";
+
+    const std::vector<std::string> lines = base::SplitCrLfLines(text);
+    std::vector<std::string> ids, counts;
+    for (const std::string& line : lines) {
+        if (line.rfind("  2.7 ", 0) == 0) ids.push_back(line.substr(line.find(": ") + 2));
+        if (line.rfind("  2.8 ", 0) == 0) counts.push_back(line.substr(line.find(": ") + 2));
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(counts, (std::vector<std::string>{"2", "1"}));
+}
+
+// Every kind in every kind of thread leaves one report in a fresh log,
+// naming the class it was reported as and the raise address's frame first;
+// EAbort leaves none.
+TEST_F(LabReport, EveryKindInEveryThreadLeavesItsReport) {
+    for (const crashlab::KindCase& c : crashlab::kKinds) {
+        for (const char* thread : {"", " --thread rtl", " --thread plain"}) {
+            SCOPED_TRACE(std::string(c.kind) + thread);
+            removeLog();
+            runLab(c.kind + std::string(thread));
+            const std::string text = log();
+            if (!c.reportedClass) {
+                EXPECT_EQ(text, "");
+                continue;
+            }
+            const std::vector<std::string> lines = base::SplitCrLfLines(text);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "FaultraLog 6.0.20"), 1);
+            EXPECT_EQ(text.substr(text.size() - std::min<size_t>(text.size(), 6)), "\r\n\r\n\r\n");
+            const auto type = std::find_if(lines.begin(), lines.end(),
+                                           [](const std::string& line) { return line.rfind("  2.5 ", 0) == 0; });
+            ASSERT_NE(type, lines.end());
+            EXPECT_EQ(type->substr(type->find(": ") + 2), c.reportedClass);
+            const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("|*Exception Thread: ID=", 0) == 0;
+            });
+            EXPECT_NE(header, lines.end()) << "the raise address does not open the call stack";
+        }
+    }
+}
+
+// A thread object's exception names the object's class in its thread
+// header, which is cut at the table's width.
+TEST_F(LabReport, AThreadObjectsExceptionNamesItsThreadClass) {
+    runLab("lab-error --thread rtl");
+    const std::vector<std::string> lines = base::SplitCrLfLines(log());
+    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("|", 0) == 0 && line.find("Thread: ID=") != std::string::npos;
+    });
+    ASSERT_NE(header, lines.end());
+    EXPECT_NE(header->find("; Class=crashlab::"), std::string::npos) << *header;
+    EXPECT_EQ(header->find("[Main]"), std::string::npos) << *header;
+    EXPECT_EQ(header->size(), std::next(header)->size()) << "the header is cut at the table's width";
+}
+
+}  // namespace
