@@ -13,6 +13,7 @@
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThrownObject.h"
 #include "crash/capture/firstchance/FirstChance.h"
+#include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/capture/points/ExceptionManager.h"
 #include "crash/config/Events.h"
@@ -233,6 +234,43 @@ TEST(Events, ReachedInRegistrationOrderAndTheirChangesCount) {
         EXPECT_EQ(order, expected);
         EXPECT_EQ(customDataRequests, secondClears ? 0 : 3);
     }
+}
+
+// What the program's handlers supply and what the user says of the error
+// go into the report as groups numbered 8 right after the general part:
+// "Custom Information" first, names and values trimmed, then "Request".
+TEST(Report, CustomDataAndTheUsersRequestFollowTheGeneralPart) {
+    faultra::TFaultraModuleOptionsEx& options = *faultra::RuntimeOptions();
+    const uint8_t logFlags = options.LogFlags();
+    options.SetLogFlags(logFlags | faultra::Bits<uint8_t>({faultra::AskReproduceSteps}));
+    options.SetReproduceSteps("Abri a tela de vendas.\r\nCliquei em Fechar.");
+    faultra::TFaultraLogHandlers handlers;
+    handlers.CustomDataRequest = [](const faultra::TFaultraExceptionRecord&, std::vector<std::string>& lines) {
+        lines.push_back(" Loja = Centro ");
+        lines.push_back("Caixa=3");
+    };
+    const auto registration = faultra::RegisterEventHandlers(std::move(handlers));
+    try {
+        throw rtl::EConvertError("with groups");
+    } catch (const std::exception& e) {
+        HandOver(e);
+    }
+    faultra::UnregisterEventHandlers(registration);
+    options.SetReproduceSteps("");
+    options.SetLogFlags(logFlags);
+
+    const faultra::ReportText& report = faultra::LastReport();
+    const std::string groups =
+        "\r\n\r\nCustom Information:\r\n-------------------\r\n  8.1 Loja : Centro\r\n  8.2 Caixa: 3\r\n"
+        "\r\nRequest:\r\n------------------------------\r\n  8.1 : Abri a tela de vendas.\r\n"
+        "        Cliquei em Fechar.\r\n\r\nCall Stack Information:";
+    const size_t network = report.fullText.find("\r\nNetwork:\r\n");
+    ASSERT_NE(network, std::string::npos);
+    EXPECT_EQ(report.fullText.find(groups), report.fullText.find("\r\n\r\nCustom Information:")) << report.fullText;
+    EXPECT_NE(report.fullText.find(groups, network), std::string::npos) << report.fullText;
+    EXPECT_EQ(report.lastReport, report.fullText);
+    EXPECT_EQ(report.generalPart + "\r\nCall Stack Information:",
+              report.fullText.substr(0, report.fullText.find("Call Stack Information:") + 23));
 }
 
 }  // namespace
