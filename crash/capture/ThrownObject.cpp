@@ -36,12 +36,12 @@ bool SoundTypeInfo(const std::type_info* type) {
     if (!base::IsReadable(type, 2 * sizeof(void*))) return false;
     const void* vtable = *reinterpret_cast<const void* const*>(type);
     static const void* const known[] = {
-        *reinterpret_cast<const void* const*>(&typeid(int)),                 // fundamental types
-        *reinterpret_cast<const void* const*>(&typeid(std::exception)),      // classes without bases
-        *reinterpret_cast<const void* const*>(&typeid(std::runtime_error)),  // one public base
-        *reinterpret_cast<const void* const*>(&typeid(std::iostream)),       // several bases
-        *reinterpret_cast<const void* const*>(&typeid(const char*)),         // pointers
-        *reinterpret_cast<const void* const*>(&typeid(int rtl::Exception::*)),  // pointers to members
+        *reinterpret_cast<const void* const*>(&typeid(int)),                     // fundamental types
+        *reinterpret_cast<const void* const*>(&typeid(std::exception)),          // classes without bases
+        *reinterpret_cast<const void* const*>(&typeid(std::runtime_error)),      // one public base
+        *reinterpret_cast<const void* const*>(&typeid(std::iostream)),           // several bases
+        *reinterpret_cast<const void* const*>(&typeid(const char*)),             // pointers
+        *reinterpret_cast<const void* const*>(&typeid(int rtl::Exception::*)),   // pointers to members
         *reinterpret_cast<const void* const*>(&typeid(std::float_round_style)),  // enumerations
     };
     if (std::find(std::begin(known), std::end(known), vtable) == std::end(known)) return false;

@@ -98,7 +98,8 @@ TableRows Table(const std::vector<std::string>& lines, size_t& at, const std::st
         EXPECT_TRUE(lines[row].front() == '|' && lines[row].back() == '|') << lines[row];
         table.rows.push_back(lines[row]);
     }
-    EXPECT_TRUE(row + 1 < lines.size() && lines[row + 1].empty()) << heading << " lacks its closing rule and empty line";
+    EXPECT_TRUE(row + 1 < lines.size() && lines[row + 1].empty())
+        << heading << " lacks its closing rule and empty line";
     at = row + 2;
     return table;
 }
