@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ std::string CurrentFolder() {
     return folder;
 }
 
+// Runs a step that works on a file the user named; false, with the reason
+// on standard error, when it fails.
+bool WithFile(const std::string& file, const std::function<void(const std::string&)>& step) {
+    try {
+        step(file);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FaultraLab: %s: %s\n", file.c_str(), e.what());
+        return false;
+    }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -57,22 +70,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
             crashlab::AnnounceReports();
-            if (!command.optionsFile.empty()) {
-                try {
-                    crashlab::ApplyOptionsFile(command.optionsFile);
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "FaultraLab: %s: %s\n", command.optionsFile.c_str(), e.what());
-                    status = kUsageError;
-                    return;
-                }
+            if (!command.optionsFile.empty() && !WithFile(command.optionsFile, crashlab::ApplyOptionsFile)) {
+                status = kUsageError;
+                return;
             }
             if (!command.xmlCopyFile.empty()) {
-                try {
-                    crashlab::WriteLogXmlCopy(command.xmlCopyFile);
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "FaultraLab: %s: %s\n", command.xmlCopyFile.c_str(), e.what());
-                    status = kUsageError;
-                }
+                if (!WithFile(command.xmlCopyFile, crashlab::WriteLogXmlCopy)) status = kUsageError;
             } else if (command.kind) {
                 crashlab::RunLabKind(command);
             } else {
