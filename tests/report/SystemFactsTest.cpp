@@ -111,7 +111,7 @@ TEST(SystemFacts, TextsOfNumbersAndNames) {
     };
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(faultra::GigabytesText(bytes, ","), text) << bytes;
 
-    EXPECT_EQ(faultra::PaddedAddress("192.168.1.10"), "192.168.001.010");
+    EXPECT_EQ(faultra::PaddedAddress("192.0.2.10"), "192.000.002.010");
     EXPECT_EQ(faultra::PaddedAddress(""), "000.000.000.000");
     EXPECT_EQ(faultra::PaddedAddress("0.0.0.0"), "000.000.000.000");
 

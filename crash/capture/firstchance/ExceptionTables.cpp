@@ -208,11 +208,11 @@ bool ReadCallSiteHandlers(const uint8_t* lsda, uintptr_t regionStart, uintptr_t 
                 {type ? CallSiteHandlers::Clause::Kind::Catch : CallSiteHandlers::Clause::Kind::CatchAll, type, {}});
         } else {
             if (!header.typeTableEnd) return false;
-            CallSiteHandlers::Clause specification{CallSiteHandlers::Clause::Kind::Specification, nullptr, {}};
+            CallSiteHandlers::Clause throwList{CallSiteHandlers::Clause::Kind::ThrowList, nullptr, {}};
             reader.moveTo(header.typeTableEnd - filter - 1);
             for (uintptr_t index; (index = reader.uleb128()) != 0 && !failed;)
-                specification.allowed.push_back(TypeEntry(header, index, regionStart, failed));
-            handlers.clauses.push_back(std::move(specification));
+                throwList.allowed.push_back(TypeEntry(header, index, regionStart, failed));
+            handlers.clauses.push_back(std::move(throwList));
         }
         if (failed) return false;
         if (displacement == 0) break;

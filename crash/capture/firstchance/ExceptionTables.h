@@ -14,9 +14,9 @@ struct CallSiteHandlers {
     bool unlisted = false;
     // The handler clauses in the order they are tried.
     struct Clause {
-        enum class Kind { Cleanup, Catch, CatchAll, Specification } kind;
+        enum class Kind { Cleanup, Catch, CatchAll, ThrowList } kind;
         const std::type_info* type = nullptr;        // Catch
-        std::vector<const std::type_info*> allowed;  // Specification: the types it lets through
+        std::vector<const std::type_info*> allowed;  // ThrowList: the types a throw() list lets through
     };
     std::vector<Clause> clauses;
 };

@@ -61,7 +61,7 @@ Verdict Judge(const CallSiteHandlers& handlers, const std::type_info& type, cons
                     return Verdict::Caught;
                 }
                 break;
-            case CallSiteHandlers::Clause::Kind::Specification: {
+            case CallSiteHandlers::Clause::Kind::ThrowList: {
                 bool allowed = false;
                 for (const std::type_info* let : clause.allowed) allowed = allowed || Catches(*let, type, object);
                 if (!allowed) return Verdict::Terminates;

@@ -42,7 +42,7 @@ struct HandlerSearchRules {
 // frame outwards, and reads each one's exception table: cleanups are passed
 // over, the first catch that takes the object (a catch-all, or a typed
 // catch that matches it through its run-time type) decides. A routine that
-// may not throw, or an exception specification the object breaks, ends the
+// may not throw, or a throw() list the object is not in, ends the
 // walk as not handled. A catch of the library's thread procedures means not
 // handled (catch kind 2), and so does the catch of its unit runner (which
 // only finalizes the units and raises again); a safe-call method's catch
