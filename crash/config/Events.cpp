@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/ExportedProcedure.h"
 #include "base/ModuleAddress.h"
 #include "crash/config/EventEntryPoints.h"
 #include "crash/config/ModuleData.h"
@@ -49,7 +50,7 @@ EntryPoint EntryOfRaisingModule(const TFaultraExceptionRecord& record, const cha
     if (!module || module == base::ModuleContaining(reinterpret_cast<const void*>(&RaiseExceptionNotify)) ||
         !HasUsableData(module))
         return nullptr;
-    return reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return base::ExportedProcedure<EntryPoint>(module, name);
 }
 
 void __stdcall AppendLine(void* owner, const char* line) {

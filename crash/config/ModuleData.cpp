@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/ExportedProcedure.h"
 #include "crash/config/EventEntryPoints.h"
 #include "crash/config/FileAccess.h"
 
@@ -72,14 +73,12 @@ bool CodeCanRun(HMODULE module) {
 std::string AskModule(HMODULE module) {
     uint8_t buffer[256] = {};
     if (!CodeCanRun(module)) return {};
-    if (auto ex = reinterpret_cast<PasswordRequestEventEx>(
-            reinterpret_cast<void*>(GetProcAddress(module, kPasswordRequestExEntry)))) {
+    if (auto ex = base::ExportedProcedure<PasswordRequestEventEx>(module, kPasswordRequestExEntry)) {
         // The exception being handled: its modules' data are read while its
         // call stack is built, on the handling thread.
         const TFaultraExceptionRecord* current = CurrentExceptionRecord();
         ex(current ? *current : ExceptionRecord(), buffer, 255);
-    } else if (auto plain = reinterpret_cast<PasswordRequestEvent>(
-                   reinterpret_cast<void*>(GetProcAddress(module, kPasswordRequestEntry)))) {
+    } else if (auto plain = base::ExportedProcedure<PasswordRequestEvent>(module, kPasswordRequestEntry)) {
         plain(buffer, 255);
     }
     return AnswerOf(buffer);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/ExportedProcedure.h"
 #include "base/PlainText.h"
 
 namespace faultra {
@@ -41,8 +42,7 @@ bool IsVistaOrLater(const OsVersion& os) { return os.platform == 2 && os.major >
 
 bool Is64BitWindows() {
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
+    auto isWow64 = base::ExportedProcedure<IsWow64ProcessFn>(GetModuleHandleA("kernel32"), "IsWow64Process");
     BOOL wow64 = FALSE;
     return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
 }
@@ -52,8 +52,7 @@ OsVersion RunningOsVersion() {
     OSVERSIONINFOEXW info{};
     info.dwOSVersionInfoSize = sizeof info;
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    auto rtlGetVersion = base::ExportedProcedure<RtlGetVersionFn>(GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
     if (rtlGetVersion && rtlGetVersion(&info) == 0) {
         os.platform = info.dwPlatformId;
         os.major = info.dwMajorVersion;

@@ -1,6 +1,7 @@
 // The mapping of processor and system exceptions: the library makes the
 // exception object, the runtime keeps the system's record and the register
 // context for the report and looks at the raise while the stack is whole.
+#include "base/ExportedProcedure.h"
 #include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
@@ -39,8 +40,8 @@ rtl::MappedException MapAndRecord(const EXCEPTION_RECORD* record, const CONTEXT*
         }
         const RuntimeState& runtime = Runtime();
         if (runtime.forwarding) {
-            if (auto entry = reinterpret_cast<ExceptObjectEntry>(
-                    reinterpret_cast<void*>(GetProcAddress(runtime.mainModule, "FaultraLog_CallExceptObject"))))
+            if (auto entry =
+                    base::ExportedProcedure<ExceptObjectEntry>(runtime.mainModule, "FaultraLog_CallExceptObject"))
                 entry(const_cast<EXCEPTION_RECORD*>(record), const_cast<CONTEXT*>(context), 0);
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 // processing while its stack is whole.
 #include <cstdint>
 
+#include "base/ExportedProcedure.h"
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/ReportedException.h"
 #include "crash/capture/RuntimeState.h"
@@ -25,8 +26,7 @@ rtl::ReRaiseProcedure replacedReRaise = nullptr;
 void ForwardRaise(const TThreadCaptureState& state) {
     const RuntimeState& runtime = Runtime();
     if (!runtime.forwarding) return;
-    if (auto entry = reinterpret_cast<GeneralRaiseEntry>(
-            reinterpret_cast<void*>(GetProcAddress(runtime.mainModule, "FaultraLog_CallGeneralRaise"))))
+    if (auto entry = base::ExportedProcedure<GeneralRaiseEntry>(runtime.mainModule, "FaultraLog_CallGeneralRaise"))
         entry(state.SavedOsInfo.ExceptionCode, state.SavedOsInfo.ExceptionFlags, state.SavedOsInfo.NumberParameters,
               state.RaiseStackPointer, state.SavedOsInfo.ExceptionInformation);
 }

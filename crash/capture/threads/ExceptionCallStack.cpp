@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/AddressValue.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/config/OptionValues.h"
 #include "crash/debuginfo/stack/SuspendedStacks.h"
@@ -11,8 +12,6 @@
 
 namespace faultra {
 namespace {
-
-uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 bool StartedByLibrary(const ThreadRecord& record) { return record.SavedThreadFunction || record.ThreadObject; }
 
@@ -23,7 +22,7 @@ bool Selected(const ThreadRecord& record, uint8_t callStackFlags) {
 
 void WalkCreatorCopy(TFaultraStackList& list, const ThreadRecord& record) {
     if (!record.ResumerStack || record.ResumerStackSize == 0) return;
-    const uint32_t start = AddressOf(record.ResumerStack);
+    const uint32_t start = base::AddressValue(record.ResumerStack);
     WalkStack(list, 0, start, start + record.ResumerStackSize - 1, record.ThreadId, false, true);
 }
 
@@ -46,8 +45,8 @@ void BuildExceptionCallStack(TFaultraStackList& list, const FaultingThreadStack&
         if (record.ThreadId == faulting.threadId || record.ThreadId == Runtime().mainThreadId ||
             record.ThreadId == GetCurrentThreadId() || !Selected(record, callStackFlags))
             continue;
-        others.push_back({record.ThreadId, record.ThreadHandle, AddressOf(record.StackBase), record.ResumerStack,
-                          record.ResumerStackSize});
+        others.push_back({record.ThreadId, record.ThreadHandle, base::AddressValue(record.StackBase),
+                          record.ResumerStack, record.ResumerStackSize});
     }
     SuspendedStacks stacks(std::move(others));
     {

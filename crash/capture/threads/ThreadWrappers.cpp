@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "base/ExportedProcedure.h"
 #include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
@@ -32,15 +33,10 @@ bool Near(const void* address, const void* routine) {
     return a >= r && a - r <= kRoutineProximity;
 }
 
-template <class F>
-F ExportOf(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 // The system's own functions, fetched by name on first use.
 template <class F>
 F Kernel32Function(const char* name) {
-    return ExportOf<F>(GetModuleHandleA("kernel32.dll"), name);
+    return base::ExportedProcedure<F>(GetModuleHandleA("kernel32.dll"), name);
 }
 
 using CreateThreadFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD);
@@ -64,7 +60,7 @@ ExitThreadFn SystemExitThread() {
 template <class F>
 F MainProgramExport(const char* name) {
     const RuntimeState& state = Runtime();
-    return state.forwarding ? ExportOf<F>(state.mainModule, name) : nullptr;
+    return state.forwarding ? base::ExportedProcedure<F>(state.mainModule, name) : nullptr;
 }
 
 bool Active() { return Runtime().active && registry; }
@@ -141,8 +137,8 @@ void SetThreadRegistry(TFaultraThreadsList* newRegistry) { registry = newRegistr
 
 bool IsRuntimeOwnThread(const rtl::Thread* thread) {
     const std::string name = ThreadObjectClassName(thread);
-    for (const char* own : {"faultra::TExceptionThread", "faultra::TFreezeThread", "faultra::TSendDialogThread",
-                            "faultra::TSendThread"})
+    for (const char* own :
+         {"faultra::TExceptionThread", "faultra::TFreezeThread", "faultra::TSendDialogThread", "faultra::TSendThread"})
         if (name == own) return true;
     return false;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/AddressValue.h"
+#include "base/ExportedProcedure.h"
 #include "crash/capture/hook/ProtectedWrite.h"
 
 namespace faultra {
@@ -15,17 +17,10 @@ using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
 using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using ModuleWalkFn = BOOL(WINAPI*)(HANDLE, MODULEENTRY32*);
 
-template <class F>
-F Procedure(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-uint32_t InstanceOf(const void* base) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base)); }
-
 std::vector<uint32_t> ByProcessStatus() {
     std::vector<uint32_t> instances;
     const HMODULE psapi = LoadLibraryA("PSAPI.DLL");
-    const auto enumerate = Procedure<EnumProcessModulesFn>(psapi, "EnumProcessModules");
+    const auto enumerate = base::ExportedProcedure<EnumProcessModulesFn>(psapi, "EnumProcessModules");
     const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId());
     if (enumerate && process) {
         std::vector<HMODULE> modules(256);
@@ -35,7 +30,7 @@ std::vector<uint32_t> ByProcessStatus() {
                needed > modules.size() * sizeof(HMODULE))
             modules.resize(needed / sizeof(HMODULE) + 16);
         modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
-        for (HMODULE module : modules) instances.push_back(InstanceOf(module));
+        for (HMODULE module : modules) instances.push_back(base::AddressValue(module));
     }
     if (process) CloseHandle(process);
     if (psapi) FreeLibrary(psapi);
@@ -45,16 +40,16 @@ std::vector<uint32_t> ByProcessStatus() {
 std::vector<uint32_t> BySnapshot() {
     std::vector<uint32_t> instances;
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    const auto snapshot = Procedure<SnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-    const auto first = Procedure<ModuleWalkFn>(kernel, "Module32First");
-    const auto next = Procedure<ModuleWalkFn>(kernel, "Module32Next");
+    const auto snapshot = base::ExportedProcedure<SnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+    const auto first = base::ExportedProcedure<ModuleWalkFn>(kernel, "Module32First");
+    const auto next = base::ExportedProcedure<ModuleWalkFn>(kernel, "Module32Next");
     if (!snapshot || !first || !next) return instances;
     const HANDLE modules = snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (modules == INVALID_HANDLE_VALUE) return instances;
     MODULEENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = first(modules, &entry); more; more = next(modules, &entry))
-        instances.push_back(InstanceOf(entry.modBaseAddr));
+        instances.push_back(base::AddressValue(entry.modBaseAddr));
     CloseHandle(modules);
     return instances;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/AddressValue.h"
+#include "base/ExportedProcedure.h"
 #include "base/MemoryAccess.h"
 #include "crash/debuginfo/stack/WalkStack.h"
 
@@ -27,13 +29,10 @@ void CopyReadable(uint8_t* to, const uint8_t* from, uint32_t size) {
     }
 }
 
-uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
-
 }  // namespace
 
 SuspendedStacks::SuspendedStacks(std::vector<ThreadToWalk> threads)
-    : resumeThread_(reinterpret_cast<DWORD(WINAPI*)(HANDLE)>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "ResumeThread")))) {
+    : resumeThread_(base::ExportedProcedure<DWORD(WINAPI*)(HANDLE)>(GetModuleHandleA("kernel32.dll"), "ResumeThread")) {
     copies_.resize(threads.size());
     for (size_t i = 0; i < threads.size(); ++i) {
         Copy& copy = copies_[i];
@@ -79,11 +78,12 @@ void SuspendedStacks::walk(TFaultraStackList& list, bool resolve) const {
     for (const Copy& copy : copies_) {
         if (!copy.taken) continue;
         if (copy.stackBytes)
-            WalkStack(list, 0, AddressOf(copy.stack.get()), AddressOf(copy.stack.get()) + copy.stackBytes - 1,
-                      copy.thread.threadId, true, resolve);
+            WalkStack(list, 0, base::AddressValue(copy.stack.get()),
+                      base::AddressValue(copy.stack.get()) + copy.stackBytes - 1, copy.thread.threadId, true, resolve);
         if (copy.creatorBytes)
-            WalkStack(list, 0, AddressOf(copy.creator.get()), AddressOf(copy.creator.get()) + copy.creatorBytes - 1,
-                      copy.thread.threadId, false, resolve);
+            WalkStack(list, 0, base::AddressValue(copy.creator.get()),
+                      base::AddressValue(copy.creator.get()) + copy.creatorBytes - 1, copy.thread.threadId, false,
+                      resolve);
     }
 }
 

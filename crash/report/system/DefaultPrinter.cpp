@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/ExportedProcedure.h"
 #include "crash/config/OperatingSystem.h"
 #include "crash/report/system/ProductVersion.h"
 
@@ -27,17 +28,12 @@ struct Spooler {
     Spooler() {
         HMODULE library = LoadLibraryA("winspool.drv");
         if (!library) return;
-        getDefault = Load<GetDefaultPrinterFn>(library, "GetDefaultPrinterA");
-        open = Load<OpenPrinterFn>(library, "OpenPrinterA");
-        getDriver = Load<GetPrinterDriverFn>(library, "GetPrinterDriverA");
-        close = Load<ClosePrinterFn>(library, "ClosePrinter");
+        getDefault = base::ExportedProcedure<GetDefaultPrinterFn>(library, "GetDefaultPrinterA");
+        open = base::ExportedProcedure<OpenPrinterFn>(library, "OpenPrinterA");
+        getDriver = base::ExportedProcedure<GetPrinterDriverFn>(library, "GetPrinterDriverA");
+        close = base::ExportedProcedure<ClosePrinterFn>(library, "ClosePrinter");
     }
     bool complete() const { return getDefault && open && getDriver && close; }
-
-    template <typename Fn>
-    static Fn Load(HMODULE library, const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    }
 };
 
 std::string DefaultPrinterName(const Spooler& spooler) {

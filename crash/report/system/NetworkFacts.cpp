@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/ExportedProcedure.h"
+
 namespace faultra {
 namespace {
 
@@ -26,10 +28,8 @@ struct IpHelper {
     IpHelper() {
         HMODULE library = LoadLibraryA("iphlpapi.dll");
         if (!library) return;
-        adaptersInfo =
-            reinterpret_cast<GetAdaptersInfoFn>(reinterpret_cast<void*>(GetProcAddress(library, "GetAdaptersInfo")));
-        perAdapterInfo = reinterpret_cast<GetPerAdapterInfoFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetPerAdapterInfo")));
+        adaptersInfo = base::ExportedProcedure<GetAdaptersInfoFn>(library, "GetAdaptersInfo");
+        perAdapterInfo = base::ExportedProcedure<GetPerAdapterInfoFn>(library, "GetPerAdapterInfo");
     }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/AsciiCase.h"
+#include "base/ExportedProcedure.h"
 #include "base/PathPieces.h"
 #include "base/PlainText.h"
 #include "crash/config/OperatingSystem.h"
@@ -29,12 +30,9 @@ struct ProcessStatus {
     ProcessStatus() {
         HMODULE library = LoadLibraryA("PSAPI.dll");
         if (!library) return;
-        memoryInfo = reinterpret_cast<GetProcessMemoryInfoFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetProcessMemoryInfo")));
-        moduleFileName = reinterpret_cast<GetModuleFileNameExFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetModuleFileNameExA")));
-        enumProcesses =
-            reinterpret_cast<EnumProcessesFn>(reinterpret_cast<void*>(GetProcAddress(library, "EnumProcesses")));
+        memoryInfo = base::ExportedProcedure<GetProcessMemoryInfoFn>(library, "GetProcessMemoryInfo");
+        moduleFileName = base::ExportedProcedure<GetModuleFileNameExFn>(library, "GetModuleFileNameExA");
+        enumProcesses = base::ExportedProcedure<EnumProcessesFn>(library, "EnumProcesses");
     }
 };
 
