@@ -28,16 +28,20 @@ void RaiseSnapshot::take(uintptr_t savedStackPointer, const void* address, bool 
     std::lock_guard<std::mutex> hold(lock_);
     if (!buffer_) return;
     ownerThreadId_ = GetCurrentThreadId();
-    address_ = libraryRaise ? static_cast<const uint8_t*>(address) - 5 : address;
-    stackStart_ = start;
+    address_ = RaiseSite(address, libraryRaise);
     // Everything between the stack limit and the base is committed.
     size_ = std::min<size_t>(high > start ? high - start : 0, kCapacity);
     std::memcpy(buffer_, reinterpret_cast<const void*>(start), size_);
 }
 
-RaiseSnapshot::Facts RaiseSnapshot::facts() {
+RaiseSnapshot::Copy RaiseSnapshot::copyOfRaise(const void* address, bool libraryRaise) {
     std::lock_guard<std::mutex> hold(lock_);
-    return {ownerThreadId_, address_, stackStart_, buffer_, buffer_ ? size_ : 0};
+    if (!buffer_ || ownerThreadId_ != GetCurrentThreadId() || address_ != RaiseSite(address, libraryRaise)) return {};
+    return {buffer_, size_};
+}
+
+const void* RaiseSnapshot::RaiseSite(const void* address, bool libraryRaise) {
+    return libraryRaise ? static_cast<const uint8_t*>(address) - 5 : address;
 }
 
 RaiseSnapshot& TheRaiseSnapshot() {

@@ -22,21 +22,23 @@ public:
     // most the capacity.
     void take(uintptr_t savedStackPointer, const void* address, bool libraryRaise);
 
-    struct Facts {
-        DWORD ownerThreadId;
-        const void* address;
-        uintptr_t stackStart;  // where on the owner's stack the copy begins
-        const uint8_t* bytes;  // null without a buffer
+    // The copy of the calling thread's stack taken at the raise at
+    // `address`: its bytes, null (and size 0) when the last copy is of
+    // another raise or thread, or there is no buffer.
+    struct Copy {
+        const uint8_t* bytes;
         size_t size;
     };
-    Facts facts();
+    Copy copyOfRaise(const void* address, bool libraryRaise);
 
 private:
+    // Where the raise was made: before the call of the library's raise.
+    static const void* RaiseSite(const void* address, bool libraryRaise);
+
     std::mutex lock_;
     uint8_t* buffer_ = nullptr;
     DWORD ownerThreadId_ = 0;
     const void* address_ = nullptr;
-    uintptr_t stackStart_ = 0;
     size_t size_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crash/capture/firstchance/HandlerSearch.h"
+#include "crash/capture/firstchance/RaiseSnapshot.h"
 
 namespace faultra {
 
@@ -27,6 +28,13 @@ struct DispatchRequest {
     CONTEXT* context = nullptr;
     uintptr_t stackCursor = 0;
     uintptr_t stackTop = 0;
+
+    // Walks a copy of the stack rather than the stack (nothing without bytes).
+    void useStackCopy(const RaiseSnapshot::Copy& copy) {
+        if (!copy.bytes) return;
+        stackCursor = reinterpret_cast<uintptr_t>(copy.bytes);
+        stackTop = stackCursor + copy.size;
+    }
 };
 
 // Hands the exception to the handler, one exception at a time in the

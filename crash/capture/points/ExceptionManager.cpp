@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/ExportedProcedure.h"
 #include "base/ModuleAddress.h"
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/ReportedException.h"
@@ -23,8 +24,7 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
     std::lock_guard<std::recursive_mutex> hold(DispatcherLock());
     const RuntimeState& runtime = Runtime();
     if (runtime.forwarding) {
-        if (auto main = reinterpret_cast<ExceptionManagerEntry>(
-                reinterpret_cast<void*>(GetProcAddress(runtime.mainModule, "ExceptionManager"))))
+        if (auto main = base::ExportedProcedure<ExceptionManagerEntry>(runtime.mainModule, "ExceptionManager"))
             return main(object, address, static_cast<uint8_t>(mode), runtime.thisModule) != 0;
     }
     if (!runtime.active) return true;
@@ -39,8 +39,7 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
     TThreadCaptureState& state = CurrentCaptureState();
     if (state.WalkStart == 0) state.WalkStart = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (HMODULE raising = base::ModuleContaining(address)) {
-        if (auto entry = reinterpret_cast<LastDelphiExceptionEntry>(
-                reinterpret_cast<void*>(GetProcAddress(raising, "FaultraLog_LastDelphiException"))))
+        if (auto entry = base::ExportedProcedure<LastDelphiExceptionEntry>(raising, "FaultraLog_LastDelphiException"))
             SetLastRaisedWasLibraryRaise(entry() != 0);
     }
     DispatchRequest request;
@@ -52,13 +51,7 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
     // Callers sit in catch blocks, whose calls have written over the frames
     // between the raise and the catch: this thread's copy of its stack at
     // the raise still holds them.
-    const RaiseSnapshot::Facts snapshot = TheRaiseSnapshot().facts();
-    const void* raiseSite = request.libraryRaise ? static_cast<const char*>(address) - 5 : address;
-    if (snapshot.bytes && snapshot.size && snapshot.ownerThreadId == GetCurrentThreadId() &&
-        snapshot.address == raiseSite) {
-        request.stackCursor = reinterpret_cast<uintptr_t>(snapshot.bytes);
-        request.stackTop = reinterpret_cast<uintptr_t>(snapshot.bytes) + snapshot.size;
-    }
+    request.useStackCopy(TheRaiseSnapshot().copyOfRaise(address, request.libraryRaise));
     return Dispatch(request);
 }
 

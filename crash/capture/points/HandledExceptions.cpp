@@ -36,15 +36,13 @@ void ReportHandled(void* object) {
     const std::string className = ClassNameOf(object);
     if (className == state.LastReportedClass && address == state.LastReportedAddress) return;
     if (IsThreadNamingRecord(state.SavedOsInfo)) return;
-    const RaiseSnapshot::Facts snapshot = TheRaiseSnapshot().facts();
     DispatchRequest request;
     request.object = object;
     request.address = address;
     request.libraryRaise = !IsExternalException(object);
     request.handled = true;
     request.callingModule = Runtime().thisModule;
-    request.stackCursor = reinterpret_cast<uintptr_t>(snapshot.bytes);
-    request.stackTop = reinterpret_cast<uintptr_t>(snapshot.bytes) + snapshot.size;
+    request.useStackCopy(TheRaiseSnapshot().copyOfRaise(address, request.libraryRaise));
     Dispatch(request);
 }
 
