@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/AddressValue.h"
 #include "base/MemoryAccess.h"
 #include "base/ModuleAddress.h"
 #include "crash/capture/RuntimeState.h"
@@ -33,7 +34,9 @@
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/StackList.h"
+#include "crash/report/system/ExceptionFacts.h"
 #include "crash/report/system/ProcessesList.h"
+#include "crash/report/system/ProgramFacts.h"
 
 namespace faultra {
 namespace {
@@ -48,11 +51,16 @@ constexpr uint8_t kDetailedDialog = 3;
 void InSection(int section) { Handling().progressSection = section; }
 
 // Runs an event on the faulting thread; an event handler may have changed
-// the options, which other modules then see, and whether duplicates count.
+// the options, which other modules then see. Whether the error counts as a
+// duplicate is looked up again only when the options that decide it (the
+// log flags, the log's place) changed.
 void Gateway(TFaultraModuleOptionsEx& options, const std::function<void()>& routine) {
+    const uint8_t logFlags = options.LogFlags();
+    const std::string logLocation = options.LogLocation();
     RunOnFaultingThread(routine);
     HandlerState& handling = Handling();
-    if (!handling.bugIdentifier.empty()) handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, false);
+    if (!handling.bugIdentifier.empty() && (options.LogFlags() != logFlags || options.LogLocation() != logLocation))
+        handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, false);
     options.Publish();
 }
 
@@ -179,15 +187,16 @@ void ApplyFilters(const HandlerArguments& a, TFaultraModuleOptionsEx& options, H
 // identifier, which reads the faulting thread's frames.
 void BuildCallStacks(const HandlerArguments& a, TFaultraModuleOptionsEx& options, HandlerState& handling) {
     handling.stack = std::make_unique<TFaultraStackList>();
-    const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.address));
+    const uint32_t address = base::AddressValue(a.address);
     const FaultingThreadStack faulting{a.params.OwnerThreadId, address, static_cast<uint32_t>(a.params.StackCursor),
                                        static_cast<uint32_t>(a.params.StackTop), a.params.StackTrace};
     TFaultraThreadsList* registry = ThreadRegistry();
     if (handling.threadSnapshot && registry)
         BuildExceptionCallStack(*handling.stack, faulting, *handling.threadSnapshot, *registry,
                                 options.CallStackFlags());
-    handling.bugIdentifier = BugIdentifier(ReportProgramText(), ReportModuleText(a.address), ReportTypeName(a.object),
-                                           IdentifierFrames(*handling.stack));
+    // The report's own "Name/Description" and "Module Name" values.
+    handling.bugIdentifier = BugIdentifier(ProgramNameAndDescription(), ModuleNameOfAddress(address),
+                                           ReportTypeName(a.object), IdentifierFrames(*handling.stack));
 }
 
 bool ReportOnDesktop(DisplayMode mode) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/AddressValue.h"
 #include "base/PlainText.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThrownObject.h"
@@ -21,7 +22,6 @@
 #include "crash/report/system/ExceptionFacts.h"
 #include "crash/report/system/GeneralFacts.h"
 #include "crash/report/system/ProcessesList.h"
-#include "crash/report/system/ProgramFacts.h"
 
 namespace faultra {
 namespace {
@@ -34,11 +34,9 @@ ReportText& Last() {
     return report;
 }
 
-uint32_t AddressValue(const void* address) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)); }
-
 // The build time written into this module's data, a date-time value.
 double OwnBuildStamp() {
-    const TFaultraModuleInfo* own = ProcessModules().FindModule(AddressValue(Runtime().thisModule));
+    const TFaultraModuleInfo* own = ProcessModules().FindModule(base::AddressValue(Runtime().thisModule));
     if (!own) return 0;
     double stamp = 0;
     std::memcpy(&stamp, own->BuildStamp.data(), sizeof stamp);
@@ -85,17 +83,13 @@ std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord) 
     return ExceptionMessage(MessageOf(object), osRecord);
 }
 
-std::string ReportProgramText() { return ProgramNameAndDescription(); }
-
-std::string ReportModuleText(const void* raiseAddress) { return ModuleNameOfAddress(AddressValue(raiseAddress)); }
-
 std::string ComposeReport(const HandlerArguments& arguments, const TFaultraExceptionRecord& record,
                           const TFaultraModuleOptionsEx& options, const HandlerState& handling) {
     ExceptionContext context;
     context.programStart = StartUpFacts().startTime;
     context.exceptionTime = handling.exceptionTime;
     context.buildStampUtc = OwnBuildStamp();
-    context.raiseAddress = AddressValue(record.RaiseAddress);
+    context.raiseAddress = base::AddressValue(record.RaiseAddress);
     context.typeName = ReportTypeName(record.RaisedObject);
     context.message = ReportMessage(record.RaisedObject, record.OsExceptionInfo);
     context.exceptionId = handling.bugIdentifier;

@@ -22,12 +22,6 @@ std::string ReportTypeName(const void* object);
 // exception.
 std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord);
 
-// "Mendora.exe - (description)" of the program and of the module holding the
-// raise address, exactly as the report shows them and the bug identifier
-// reads them.
-std::string ReportProgramText();
-std::string ReportModuleText(const void* raiseAddress);
-
 // Builds the report of the exception being handled, from the record's call
 // stack, the module list and the process list, and keeps its pieces for
 // the dialogs; answers the full text.

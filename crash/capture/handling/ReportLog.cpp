@@ -15,17 +15,22 @@ std::string LogPath(const TFaultraModuleOptionsEx& options) { return options.Log
 
 }  // namespace
 
+std::string ExistingLogPath(const TFaultraModuleOptionsEx& options) {
+    const std::string path = LogPath(options);
+    return path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
+}
+
 bool IsLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier, bool countIt) {
     if (!HasBit(options.LogFlags(), SkipDuplicates)) return false;
-    const std::string path = LogPath(options);
-    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const std::string path = ExistingLogPath(options);
+    if (path.empty()) return false;
     TLogFile log(path, !countIt);
     return IsDuplicateError(log, bugIdentifier, countIt, options);
 }
 
 std::string LastLoggedVersion(const TFaultraModuleOptionsEx& options) {
-    const std::string path = LogPath(options);
-    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    const std::string path = ExistingLogPath(options);
+    if (path.empty()) return {};
     TLogFile log(path, true);
     return log.ReportCount() == 0 ? std::string() : log.GetValue(kVersionNumberItem, log.ReportCount() - 1);
 }
@@ -36,8 +41,8 @@ void DeleteLog(const TFaultraModuleOptionsEx& options) {
 }
 
 void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, bool duplicate) {
+    if (duplicate) return;  // its count went up when it was found
     TLogFile log(LogPath(options), false);
-    if (duplicate) return;
     log.AddReport(report, static_cast<int>(options.LogCapacity()));
     log.Flush();
 }

@@ -9,6 +9,9 @@ class TFaultraModuleOptionsEx;
 // Each call opens the log and closes it again, so that other programs and
 // the user may change it between two exceptions.
 
+// The log's path when the log exists; empty otherwise.
+std::string ExistingLogPath(const TFaultraModuleOptionsEx& options);
+
 // Whether the log holds a report with this bug identifier while the options
 // skip duplicates; with `countIt` that report's count goes up by one and is
 // saved.
