@@ -130,7 +130,7 @@ TEST(PxlibOracle, RealTablesVerifyAtLevelZeroUnlessTheyHaveAKnownFault) {
 
 struct Written {
     const char* name;
-    testsupport::PxlibTableSpec spec;
+    testsupport::PxlibTableLayout layout;
     int indexLevels;
 };
 
@@ -139,17 +139,17 @@ class PxlibWrittenTable : public testing::TestWithParam<Written> {};
 TEST_P(PxlibWrittenTable, VerifiesAtLevelZero) {
     testsupport::ScratchFolder folder;
     const Written& w = GetParam();
-    testsupport::WritePxlibTable(folder.path(), "T", w.spec);
+    testsupport::WritePxlibTable(folder.path(), "T", w.layout);
     engine::paradox::Findings findings;
     ASSERT_EQ(engine::paradox::VerifyTable(folder.file("T.DB"), nullptr, findings), engine::paradox::VerifyOutcome::Done);
     EXPECT_EQ(findings.level(), 0) << (findings.kept().empty() ? "" : findings.kept()[0].text);
     engine::paradox::TableFacts facts;
     ASSERT_EQ(engine::paradox::ReadTableFacts(folder.file("T.DB"), facts), engine::paradox::FactsResult::Ok);
-    EXPECT_EQ(facts.tableLevel, w.spec.level);
-    EXPECT_EQ(facts.codePage, w.spec.codePage);
-    EXPECT_EQ(facts.header.numRecords, uint32_t(w.spec.records));
-    if (w.spec.blockSizeKb) EXPECT_EQ(facts.blockSize, w.spec.blockSizeKb * 1024);
-    if (w.spec.keyed) EXPECT_EQ(testsupport::ReadBytes(folder.file("T.PX"))[0x20], w.indexLevels);
+    EXPECT_EQ(facts.tableLevel, w.layout.level);
+    EXPECT_EQ(facts.codePage, w.layout.codePage);
+    EXPECT_EQ(facts.header.numRecords, uint32_t(w.layout.records));
+    if (w.layout.blockSizeKb) EXPECT_EQ(facts.blockSize, w.layout.blockSizeKb * 1024);
+    if (w.layout.keyed) EXPECT_EQ(testsupport::ReadBytes(folder.file("T.PX"))[0x20], w.indexLevels);
 }
 
 const Written kWritten[] = {
@@ -317,10 +317,10 @@ TEST(PxlibOracle, ReadsARebuiltTwoLevelIndex) {
 // included, so that pxlib reads all of it back.
 TEST(PxlibOracle, RebuildsAnEncryptedTableThatStaysEncrypted) {
     testsupport::ScratchFolder folder, out;
-    testsupport::PxlibTableSpec spec{true, 7, 1, 1252, 3000};
-    spec.password = "farmacia";
-    spec.idOf = [](int i) { return i == 10 ? 11 : i == 11 ? 10 : i == 2000 ? 1999 : i; };
-    testsupport::WritePxlibTable(folder.path(), "T", spec);
+    testsupport::PxlibTableLayout layout{true, 7, 1, 1252, 3000};
+    layout.password = "farmacia";
+    layout.idOf = [](int i) { return i == 10 ? 11 : i == 11 ? 10 : i == 2000 ? 1999 : i; };
+    testsupport::WritePxlibTable(folder.path(), "T", layout);
     const std::string table = folder.file("T.DB");
     const std::vector<uint8_t> written = testsupport::ReadBytes(table);
     const std::vector<uint8_t> key(&written[0x5C], &written[0x60]);

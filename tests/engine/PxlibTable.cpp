@@ -41,36 +41,36 @@ pxfield_t* MakeFields(pxdoc_t* doc, int count) {
 
 }  // namespace
 
-void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableSpec& spec) {
+void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableLayout& layout) {
     const std::string dbPath = folder + "/" + name + ".DB";
     pxdoc_t* doc = PX_new();
     if (PX_create_file(doc, MakeFields(doc, kColumnCount), kColumnCount, dbPath.c_str(),
-                       spec.keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
+                       layout.keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
         throw std::runtime_error("pxlib cannot create " + dbPath);
-    doc->px_head->px_fileversion = spec.level * 10;
-    doc->px_head->px_doscodepage = spec.codePage;
-    if (spec.blockSizeKb) doc->px_head->px_maxtablesize = spec.blockSizeKb;
-    if (spec.keyed) PX_set_value(doc, "numprimkeys", 1);
-    if (spec.password) PX_set_parameter(doc, "password", spec.password);
+    doc->px_head->px_fileversion = layout.level * 10;
+    doc->px_head->px_doscodepage = layout.codePage;
+    if (layout.blockSizeKb) doc->px_head->px_maxtablesize = layout.blockSizeKb;
+    if (layout.keyed) PX_set_value(doc, "numprimkeys", 1);
+    if (layout.password) PX_set_parameter(doc, "password", layout.password);
 
     std::vector<char> record(size_t(PX_get_recordsize(doc)));
-    for (int i = 1; i <= spec.records; ++i) {
+    for (int i = 1; i <= layout.records; ++i) {
         std::fill(record.begin(), record.end(), 0);
         char text[21];
         std::snprintf(text, sizeof text, "name %d", i * 7 % 1000);
-        PX_put_data_long(doc, &record[0], 4, spec.idOf ? spec.idOf(i) : i);
+        PX_put_data_long(doc, &record[0], 4, layout.idOf ? layout.idOf(i) : i);
         PX_put_data_alpha(doc, &record[4], 20, text);
         PX_put_data_double(doc, &record[24], 8, i * 1.25 - 100);
         PX_put_data_long(doc, &record[32], 4, 730000 + i % 3000);
         PX_put_data_byte(doc, &record[36], 1, char(i % 2));
         if (PX_put_record(doc, record.data()) < 0) throw std::runtime_error("pxlib cannot write a record");
     }
-    if (spec.keyed) {
+    if (layout.keyed) {
         const std::string pxPath = folder + "/" + name + ".PX";
         pxdoc_t* index = PX_new();
         if (PX_create_file(index, MakeFields(index, 1), 1, pxPath.c_str(), pxfFileTypPrimIndex) < 0)
             throw std::runtime_error("pxlib cannot create " + pxPath);
-        index->px_head->px_fileversion = spec.level * 10;
+        index->px_head->px_fileversion = layout.level * 10;
         if (PX_write_primary_index(doc, index) < 0) throw std::runtime_error("pxlib cannot write the index");
         PX_close(index);
         PX_delete(index);

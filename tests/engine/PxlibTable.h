@@ -4,7 +4,7 @@
 // Tables written by pxlib, the independent reader/writer used as an oracle.
 namespace testsupport {
 
-struct PxlibTableSpec {
+struct PxlibTableLayout {
     bool keyed;
     int level;        // 5 or 7
     int blockSizeKb;  // 0: pxlib chooses
@@ -16,6 +16,6 @@ struct PxlibTableSpec {
 
 // Writes <folder>/<name>.DB (and .PX when keyed): Long key "Id" 1..n, then
 // Alpha "Name", Number "Amount", Date "Day", Logical "Flag".
-void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableSpec& spec);
+void WritePxlibTable(const std::string& folder, const std::string& name, const PxlibTableLayout& layout);
 
 }  // namespace testsupport
