@@ -16,7 +16,6 @@
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlerState.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
 #include "crash/capture/lifecycle/Warnings.h"
@@ -28,6 +27,7 @@
 #include "crash/config/ProtectedSection.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 

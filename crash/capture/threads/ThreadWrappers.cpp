@@ -11,11 +11,11 @@
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/ThrownObject.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/points/ExceptionManager.h"
 #include "crash/capture/points/RaiseRecord.h"
 #include "crash/config/ThrownTypes.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Thread.h"
 #include "rtl/ThrownObjects.h"
 

@@ -1,6 +1,6 @@
 #include "InstructionStarts.h"
 
-#include "crash/capture/hook/InstructionLength.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
 namespace testsupport {
 

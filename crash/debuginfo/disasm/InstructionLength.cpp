@@ -1,6 +1,4 @@
-#include "crash/capture/hook/InstructionLength.h"
-
-#include "base/MemoryAccess.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
 namespace faultra {
 namespace {
@@ -227,24 +225,6 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
     if (p > available || p > 15) return false;
     shape.length = static_cast<uint8_t>(p);
     return true;
-}
-
-size_t RoutineLength(const void* address, size_t maximum) {
-    if (maximum == 0) return 0;
-    const auto* code = static_cast<const uint8_t*>(address);
-    const size_t readable = base::ReadableBytes(code, maximum);
-    size_t offset = 0;
-    while (offset < readable) {
-        InstructionShape shape;
-        if (!DecodeInstructionShape(code + offset, readable - offset, shape)) {
-            ++offset;
-            continue;
-        }
-        offset += shape.length;
-        if (!shape.twoByte && shape.opcode >= 0xC2 && shape.opcode <= 0xCB) return offset;
-    }
-    // Scanning on would have read memory that cannot be read.
-    return readable < maximum ? 1 : offset;
 }
 
 }  // namespace faultra

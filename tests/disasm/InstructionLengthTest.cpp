@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TestRoutines.h"
-#include "crash/capture/hook/InstructionLength.h"
-#include "tests/support/Files.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
+#include "crash/debuginfo/disasm/RoutineLength.h"
 #include "tests/support/ObjdumpListing.h"
 
 namespace {
@@ -127,52 +126,29 @@ TEST(InstructionLength, NeverReadsPastTheBytesItIsGiven) {
 }
 
 TEST(InstructionLength, RoutineLengthStopsAfterTheReturn) {
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 64), 8u);
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 5), 5u);
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 0), 0u);
+    // push ebp; mov ebp,esp; mov eax,[ebp+8]; pop ebp; ret; int3
+    static const uint8_t takesFirst[] = {0x55, 0x8B, 0xEC, 0x8B, 0x45, 0x08, 0x5D, 0xC3, 0xCC};
+    EXPECT_EQ(faultra::RoutineLength(takesFirst, 64), 8u);
+    EXPECT_EQ(faultra::RoutineLength(takesFirst, 5), 5u);
+    EXPECT_EQ(faultra::RoutineLength(takesFirst, 0), 0u);
     void* noAccess = VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_NOACCESS);
     EXPECT_EQ(faultra::RoutineLength(noAccess, 16), 1u);
     VirtualFree(noAccess, 0, MEM_RELEASE);
 }
 
-// Mendora.exe's code section, as bytes with the address objdump gives them.
-struct CodeSection {
-    uint32_t address = 0;
-    std::vector<uint8_t> bytes;
-};
-
-CodeSection ReadCodeSection(const std::string& exePath) {
-    std::ifstream in(exePath, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CodeSection code;
-    if (file.size() < sizeof(IMAGE_DOS_HEADER)) return code;
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
-    const auto* section = IMAGE_FIRST_SECTION(nt);
-    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".text", 8) != 0) continue;
-        code.address = nt->OptionalHeader.ImageBase + section->VirtualAddress;
-        const uint32_t size = std::min(section->Misc.VirtualSize, section->SizeOfRawData);
-        code.bytes.assign(file.begin() + section->PointerToRawData, file.begin() + section->PointerToRawData + size);
-    }
-    return code;
-}
-
 TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
-    const CodeSection code = ReadCodeSection(testsupport::WindowsPath(MENDORA_EXE));
-    ASSERT_FALSE(code.bytes.empty());
-    std::ifstream listing(testsupport::WindowsPath(MENDORA_CODE_LISTING));
-    ASSERT_TRUE(listing.good());
+    std::ifstream in(MENDORA_LISTING);
+    ASSERT_TRUE(in.good());
+    const testsupport::Listing listing = testsupport::ReadListing(in);
     size_t compared = 0;
     std::vector<std::string> disagreements;
-    for (const testsupport::ListedInstruction& listed : testsupport::ReadListing(listing).instructions) {
+    for (const testsupport::ListedInstruction& listed : listing.instructions) {
         // Bytes objdump could not decode are not compared.
         if (listed.text.empty() || listed.text.find("(bad)") != std::string::npos || listed.text.rfind(".byte", 0) == 0)
             continue;
-        const size_t offset = listed.address - code.address;
-        if (offset >= code.bytes.size()) continue;
+        const size_t offset = listed.address - listing.start;
         InstructionShape shape;
-        const bool decoded = DecodeInstructionShape(&code.bytes[offset], code.bytes.size() - offset, shape);
+        const bool decoded = DecodeInstructionShape(&listing.code[offset], listing.code.size() - offset, shape);
         ++compared;
         if (!decoded || shape.length != listed.size) {
             if (disagreements.size() < 20)
