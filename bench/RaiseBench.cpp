@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "crash/capture/MemoryReserve.h"
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/lifecycle/MemoryReserve.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ModuleData.h"

@@ -12,6 +12,7 @@ void InstallCapturePoints(HookingLayer& hooks) {
     InstallApplicationHooks(hooks);
     InstallEndCatchHook();
     InstallRaiseNotification();
+    InstallThreadExceptionCapture();
     InstallThreadWrappers(hooks.imports, LibraryModules());
 }
 
