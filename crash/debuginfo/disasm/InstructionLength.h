@@ -14,6 +14,10 @@ struct InstructionShape {
     uint8_t displacementOffset = 0;  // where a relative branch's displacement starts
 };
 
+// Bytes of a ModRM operand from its ModRM byte on (SIB byte and
+// displacement included); 0 when they do not all lie in the `available` bytes.
+size_t ModRMOperandLength(const uint8_t* modrm, size_t available, bool address16);
+
 // Decodes the instruction at `code`, reading no byte at or beyond
 // `code + available`. False for an encoding it does not know or that does not
 // fit in the bytes given.
