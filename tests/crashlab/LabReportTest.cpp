@@ -319,10 +319,12 @@ TEST_F(LabReport, LabsFailingTogetherLoseNoReportAndCountARepeatOnce) {
         EXPECT_EQ(ItemValues(log(), "2.7").size(), 1u);
         EXPECT_EQ(ItemValues(log(), "2.8"), std::vector<std::string>{"8"});
     }
-    WIN32_FIND_DATAA found;
-    const HANDLE left = FindFirstFileA((logPath() + ".*").c_str(), &found);
-    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << "a report was left beside the log: " << found.cFileName;
-    if (left != INVALID_HANDLE_VALUE) FindClose(left);
+    for (const char* waiting : {"*.pending", "*.part"}) {
+        WIN32_FIND_DATAA found;
+        const HANDLE left = FindFirstFileA(scratch_.file(waiting).c_str(), &found);
+        EXPECT_EQ(left, INVALID_HANDLE_VALUE) << "a report was left beside the log: " << found.cFileName;
+        if (left != INVALID_HANDLE_VALUE) FindClose(left);
+    }
 }
 
 // A report read back: its general items and the rows of its call stack.
