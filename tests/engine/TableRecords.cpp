@@ -7,8 +7,8 @@
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
-#include "engine/paradox/FileWriter.h"
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/FileWriter.h"
 #include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/TableHeader.h"
@@ -38,6 +38,18 @@ std::vector<Record> ChainRecords(const std::string& tablePath) {
         }
     });
     return records;
+}
+
+std::vector<uint64_t> ChainRecordOffsets(const std::string& tablePath) {
+    engine::paradox::FileReader file;
+    const engine::paradox::TableHeader header = HeaderOf(file, tablePath);
+    std::vector<uint64_t> offsets;
+    engine::paradox::Findings findings;
+    engine::paradox::WalkChain(file, header, findings, "", 2, [&](const engine::paradox::BlockVisit& visit) {
+        for (uint32_t i = 0; i < visit.records; ++i)
+            offsets.push_back(header.blockOffset(visit.number) + 6 + uint64_t(i) * header.recordSize);
+    });
+    return offsets;
 }
 
 std::vector<Record> InKeyOrder(const std::string& tablePath, std::vector<Record> records) {
