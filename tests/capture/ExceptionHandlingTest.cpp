@@ -11,11 +11,11 @@
 
 #include "FirstChanceCases.h"
 #include "crash/capture/RuntimeState.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThrownObject.h"
-#include "crash/capture/firstchance/FirstChance.h"
 #include "crash/capture/handling/ReportComposition.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/capture/points/ExceptionManager.h"
+#include "crash/capture/points/FirstChance.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "rtl/Exceptions.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/config/ExceptionRecord.h"
 #include "crash/config/ModuleOptionsEx.h"
 
