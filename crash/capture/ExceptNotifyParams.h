@@ -17,6 +17,9 @@ struct TExceptNotifyParams {
     TFaultraStackList* StackTrace = nullptr;  // a call stack the caller built
     uintptr_t StackTop = 0;                   // upper end of the stack to walk
     uintptr_t StackCursor = 0;                // where the walk starts
+    // When the walk reads a copy of the stack (StackCursor and StackTop
+    // point into it): the thread's stack address the copy starts from.
+    uintptr_t StackCopyOrigin = 0;
     DWORD OwnerThreadId = 0;
     std::string FocusedControlClass;
     std::string FocusedControlText;

@@ -16,6 +16,7 @@
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/FieldType.h"
 #include "engine/paradox/Rebuild.h"
+#include "engine/paradox/TableFacts.h"
 #include "engine/paradox/Verifier.h"
 
 namespace {
@@ -63,11 +64,12 @@ void VerifyAndRebuild(const std::string& table, const std::vector<Record>& writt
     const std::vector<Record> kept = testsupport::ChainRecords(table);
     const std::vector<Record> violations = RecordsIfAny(targets.keyViolations);
     const std::vector<Record> problems = RecordsIfAny(targets.problems);
-    EXPECT_EQ(kept, testsupport::InKeyOrder(table, kept)) << "records out of key order";
+    EXPECT_TRUE(kept == testsupport::InKeyOrder(table, kept)) << "records out of key order";
     std::vector<Record> all = kept;
     all.insert(all.end(), violations.begin(), violations.end());
     all.insert(all.end(), problems.begin(), problems.end());
-    EXPECT_EQ(Sorted(all), Sorted(written)) << "a record was lost or invented";
+    EXPECT_TRUE(Sorted(all) == Sorted(written))
+        << "a record was lost or invented: " << all.size() << " records rebuilt of " << written.size();
     EXPECT_TRUE(violations.empty());
     const bool wholeKeyBlank = px::AllZero(damaged.data(), keyLength);
     const auto& home = wholeKeyBlank ? problems : kept;
@@ -133,6 +135,42 @@ TEST(BlankKeyCases, FirstRecordWithTheFirstTenKeyBytesZeroed) {
         testsupport::WriteTable(table, testsupport::DescribeTable(shape, level), 3, records);
         VerifyAndRebuild(table, records, records[0], shape.keyLength());
     }
+}
+
+// Real tables of another project, their first, a middle and their last
+// record's key zeroed where it stands: its first ten bytes, then all of it.
+// (Encrypted tables are left out: their records are not on disk as such.)
+TEST(BlankKeyCases, RealTablesWithAKeyZeroedWhereItStands) {
+    int damaged = 0;
+    for (const std::string& fixture : testsupport::RealTables()) {
+        px::TableFacts facts;
+        ASSERT_EQ(px::ReadTableFacts(testsupport::FixturePath(fixture), facts), px::FactsResult::Ok) << fixture;
+        const px::TableHeader& header = facts.header;
+        if (header.fileType != px::kKeyedTable || header.numRecords < 3 || header.numRecords > 2000) continue;
+        const std::string fixturePath = testsupport::FixturePath(fixture);
+        const std::vector<Record> original = testsupport::ChainRecords(fixturePath);
+        const std::vector<uint64_t> offsets = testsupport::ChainRecordOffsets(fixturePath);
+        const unsigned keyLength = header.keyLength();
+        for (const size_t which : {size_t(0), original.size() / 2, original.size() - 1}) {
+            for (const unsigned zeroed : {std::min(10u, keyLength), keyLength}) {
+                SCOPED_TRACE(fixture + ", record " + std::to_string(which + 1) + ", " + std::to_string(zeroed) +
+                             " key bytes zeroed");
+                ScratchFolder folder;
+                folder.copyFamily(fixture);
+                const std::string table = folder.file(fixture.substr(fixture.find('/') + 1));
+                std::vector<uint8_t> bytes = testsupport::ReadBytes(table);
+                const auto at = bytes.begin() + std::ptrdiff_t(offsets[which]);
+                if (!std::equal(original[which].begin(), original[which].end(), at)) continue;  // enciphered
+                std::fill_n(at, zeroed, 0);
+                testsupport::WriteBytes(table, bytes);
+                std::vector<Record> records = original;
+                std::fill_n(records[which].begin(), zeroed, 0);
+                VerifyAndRebuild(table, records, records[which], keyLength);
+                ++damaged;
+            }
+        }
+    }
+    EXPECT_GT(damaged, 60) << "too few real tables were damaged";
 }
 
 }  // namespace

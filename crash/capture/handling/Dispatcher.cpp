@@ -136,6 +136,7 @@ bool Dispatch(const DispatchRequest& request) {
     params.StackTrace = request.stack;
     params.StackTop = request.stackTop;
     params.StackCursor = request.stackCursor;
+    params.StackCopyOrigin = request.stackCopyOrigin;
     params.OwnerThreadId = GetCurrentThreadId();
     const FocusSnapshot focus = TakeFocusSnapshot(runtime.mainThreadId);
     params.FocusedControlClass = focus.className;

@@ -28,12 +28,14 @@ struct DispatchRequest {
     CONTEXT* context = nullptr;
     uintptr_t stackCursor = 0;
     uintptr_t stackTop = 0;
+    uintptr_t stackCopyOrigin = 0;
 
     // Walks a copy of the stack rather than the stack (nothing without bytes).
     void useStackCopy(const RaiseSnapshot::Copy& copy) {
         if (!copy.bytes) return;
         stackCursor = reinterpret_cast<uintptr_t>(copy.bytes);
         stackTop = stackCursor + copy.size;
+        stackCopyOrigin = copy.origin;
     }
 };
 

@@ -60,7 +60,7 @@ void Gateway(TFaultraModuleOptionsEx& options, const std::function<void()>& rout
     RunOnFaultingThread(routine);
     HandlerState& handling = Handling();
     if (!handling.bugIdentifier.empty() && (options.LogFlags() != logFlags || options.LogLocation() != logLocation))
-        handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, false);
+        handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier);
     options.Publish();
 }
 
@@ -234,7 +234,7 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
     record.LoadedModules = &ProcessModules();
     InSection(704);
     SetCurrentExceptionRecord(&record);
-    handling.duplicate = IsLoggedDuplicate(options, handling.bugIdentifier, true);
+    handling.duplicate = CountLoggedDuplicate(options, handling.bugIdentifier, handling.reportText);
     InSection(705);
     ClearWarning();
     InSection(706);
@@ -307,7 +307,7 @@ bool FullHandling(HandlerArguments& a, TFaultraExceptionRecord& record, TFaultra
         if (!logged.empty() && logged != TextsOfModule(GetModuleHandleA(nullptr)).version) DeleteLog(options);
     }
     handling.sendWanted = SendDecision(options, handling);
-    SaveReportToLog(record, options, handling.reportText, handling.duplicate);
+    SaveReportToLog(record, options, handling.reportText, handling.bugIdentifier, handling.duplicate);
 
     InSection(16);
     if (handling.sendWanted && steps.send) steps.send();

@@ -22,6 +22,7 @@
 #include "crash/report/system/ExceptionFacts.h"
 #include "crash/report/system/GeneralFacts.h"
 #include "crash/report/system/ProcessesList.h"
+#include "rtl/Exceptions.h"
 
 namespace faultra {
 namespace {
@@ -79,7 +80,7 @@ std::string ReportTypeName(const void* object) {
 
 std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord) {
     const std::type_info* type = IsValidObject(object) ? TypeOfThrown(object) : nullptr;
-    if (!type || !CaughtAs<std::exception>(*type, object)) return "Unknown error message.";
+    if (!type || !CaughtAs<std::exception>(*type, object)) return rtl::kUnknownErrorMessage;
     return ExceptionMessage(MessageOf(object), osRecord);
 }
 
@@ -107,7 +108,11 @@ std::string ComposeReport(const HandlerArguments& arguments, const TFaultraExcep
     inputs.processes = &RunningProcesses();
     inputs.raiseAddress = context.raiseAddress;
     inputs.context = record.CpuContext;
-    inputs.walkStart = static_cast<uint32_t>(arguments.params.StackCursor);
+    // The dump shows the thread's own stack addresses, whichever copy of it
+    // the words are read from.
+    const TExceptNotifyParams& params = arguments.params;
+    inputs.walkStart = static_cast<uint32_t>(params.StackCopyOrigin ? params.StackCopyOrigin : params.StackCursor);
+    inputs.stackWords = static_cast<uint32_t>(params.StackCursor);
     inputs.names.resolve = ResolveAddressForDisplay;
     inputs.names.objectClass = ObjectClassAt;
     inputs.progress = [](int marker) { Handling().progressSection = marker; };
