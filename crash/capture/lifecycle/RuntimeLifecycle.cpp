@@ -15,7 +15,7 @@
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
-#include "crash/capture/handling/HandlerState.h"
+#include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/InternalErrorLog.h"
 #include "crash/capture/lifecycle/MemoryReserve.h"
@@ -70,10 +70,7 @@ void ComputeForwarding(RuntimeState& runtime) {
 
 void* ThreadsExceptionAddress() { return RaiseAddressOf(rtl::CurrentThrownObject()); }
 
-std::string HandledObjectClass() {
-    void* object = Handling().handledObject;
-    return IsValidObject(object) ? ClassNameOf(object) : std::string();
-}
+std::string HandledObjectClass() { return History().handledClass; }
 
 void StartUp() {
     LifecycleState& state = State();
@@ -120,10 +117,7 @@ void StartUp() {
     SetThreadRegistry(state.registry.get());
     Trace("thread registry");
     ClearWarning();
-    HandlerState& handling = Handling();
-    handling.terminateRequested = false;
-    handling.handledCount = 0;
-    handling.crashTimes.clear();
+    History() = HandlingHistory{};
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
     HandledExceptionClass = HandledObjectClass;
