@@ -137,15 +137,8 @@ void TMainForm::CheckAliasTables(const std::string& alias) {
 
     for (int i = 0; i < tables; ++i) {
         const std::string table = TableCombo->item(i);
-        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
-        PurgeBlankKeyRows(table);
-        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
-        SelectTableFromLists();
-        const bool ok = BatchVerifyTable();
-        if (!ok) {
-            AllTablesOk = false;
-            Memo1->addLine(table + ": Erro ao tentar mendorar a tabela. Verifique por favor!");
-        }
+        const bool ok = CheckBatchTable(table);
+        if (!ok) AllTablesOk = false;
         ++tablesChecked_;
         ReportLines->addRow(alias, table, ok);
         Gauge1->setProgress(Gauge1->progress() + 1);
@@ -155,6 +148,23 @@ void TMainForm::CheckAliasTables(const std::string& alias) {
         if (rtl::App().terminated()) throw rtl::EAbort("");
     }
     if (tables == 0) Memo1->addLine("=>Nenhuma tabela encontrada!");
+}
+
+bool TMainForm::CheckBatchTable(const std::string& table) {
+    try {
+        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
+        PurgeBlankKeyRows(table);
+        TableCombo->setItemIndex(FindComboEntry(*TableCombo, table));
+        SelectTableFromLists();
+        if (BatchVerifyTable()) return true;
+        Memo1->addLine(table + ": Erro ao tentar mendorar a tabela. Verifique por favor!");
+    } catch (const rtl::EExternal& fault) {
+        // A fault while one table is worked on is reported like any other,
+        // and the tables after it are still checked: the pharmacy needs them.
+        rtl::App().HandleException(this);
+        Memo1->addLine(table + ": a tabela não pôde ser verificada (erro interno: " + fault.message() + ").");
+    }
+    return false;
 }
 
 bool TMainForm::SelectBatchAlias(const std::string& alias) {

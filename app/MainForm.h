@@ -68,6 +68,9 @@ public:
     void RebuildBtnClick();
     // Verifies, then rebuilds whatever the level; true when both worked.
     bool BatchVerifyTable();
+    // The purge, verification and rebuild of one table of a batch run; false
+    // when the table is not sound or its work failed (said in the log).
+    bool CheckBatchTable(const std::string& table);
     bool BatchRebuildTable();
 
     // Alias, directory and table selection with the table's facts.

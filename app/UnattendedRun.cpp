@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/MainForm.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "rtl/forms/MessageBox.h"

@@ -10,4 +10,12 @@ HMODULE ModuleContaining(const void* address) {
     return module;
 }
 
+std::string ModuleFileNameOf(const void* address) {
+    const HMODULE module = ModuleContaining(address);
+    if (!module) return {};
+    char name[MAX_PATH] = {};
+    GetModuleFileNameA(module, name, sizeof name);
+    return name;
+}
+
 }  // namespace base

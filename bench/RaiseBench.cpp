@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "crash/capture/hook/HookingLayer.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ProcessorExceptions.h"
 #include "rtl/RaiseHooks.h"

@@ -13,8 +13,8 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "crash/debuginfo/stack/SuspendedStacks.h"
-#include "tests/debuginfo/support/InstructionStarts.h"
-#include "tests/debuginfo/support/MappedImage.h"
+#include "tools/codeimage/InstructionStarts.h"
+#include "tools/codeimage/MappedImage.h"
 
 namespace {
 
@@ -96,12 +96,12 @@ int main(int argc, char** argv) {
     std::printf("  bare walk:    %8.2f ms a round (%zu entries)\n", walks->baseline * 1000 / kRounds, bareEntries);
     std::printf("  ratio:        %8.2f\n", walks->ratio());
 
-    const testsupport::MappedImage mendora(argv[1]);
+    const codeimage::MappedImage mendora(argv[1]);
     std::vector<const uint8_t*> starts;
     size_t lines = 0;
     const auto resolving = bench::CompareMedians(
         [&] {
-            starts = testsupport::InstructionStarts(mendora.code(), mendora.codeSize());
+            starts = codeimage::InstructionStarts(mendora.code(), mendora.codeSize());
             return !starts.empty();
         },
         [&] {

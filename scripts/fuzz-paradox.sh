@@ -2,7 +2,8 @@
 # Builds the Paradox fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build/fuzz-paradox and runs it for a while.
 #   bash scripts/fuzz-paradox.sh [seconds]   (default 120)
-# The corpus starts from the real tables and grows in build/fuzz-paradox/corpus;
+# The corpus starts from the real tables and keyed tables with blank keys of
+# every key type, and grows in build/fuzz-paradox/corpus;
 # crashing inputs are left in build/fuzz-paradox/ as crash-*.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +11,7 @@ seconds="${1:-120}"
 out="$root/build/fuzz-paradox"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DMENDORA_FUZZ=ON >/dev/null
-cmake --build "$out" --target paradox_fuzzer -- -j2
+cmake --build "$out" --target paradox_fuzzer paradox_fuzz_seeds -- -j2
 
 corpus="$out/corpus"
 mkdir -p "$corpus"
@@ -27,6 +28,8 @@ for db in src.rglob('*'):
     body = db.read_bytes()
     (dst / (db.parent.name + '-' + db.name)).write_bytes(struct.pack('<H', len(body)) + body + (px[0].read_bytes() if px else b''))
 PY
+  # Keyed tables of every key type with blank keys, which the real tables lack.
+  "$out/tests/engine/paradox_fuzz_seeds" "$corpus"
 fi
 cd "$out"
 ./tests/engine/paradox_fuzzer -max_total_time="$seconds" -max_len=70000 -timeout=10 -rss_limit_mb=1024 \

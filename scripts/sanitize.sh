@@ -7,6 +7,5 @@ out="$root/build/asan"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 \
   -DMENDORA_SANITIZE=ON >/dev/null
 cmake --build "$out" -- -j2
-LSAN_OPTIONS="suppressions=$root/tests/engine/pxlib.lsan" \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out" --output-on-failure "$@"

@@ -26,11 +26,6 @@ void RecordRaise(const RaisedException& raise) {
     wasLibraryRaise = raise.libraryRaise;
 }
 
-RaisedException CurrentRaise() {
-    std::lock_guard<std::mutex> hold(lock);
-    return current;
-}
-
 void ClearCurrentRaise() {
     std::lock_guard<std::mutex> hold(lock);
     current = {};

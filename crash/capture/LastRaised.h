@@ -13,8 +13,7 @@ struct RaisedException {
 // Overwrites the current raise; the last non-null object and address stay
 // for the fall-back of a reference that is no valid object.
 void RecordRaise(const RaisedException& raise);
-// The current raise; the dispatcher clears it after each handling.
-RaisedException CurrentRaise();
+// The dispatcher forgets the current raise after each handling.
 void ClearCurrentRaise();
 // The last raise with a non-null object and address.
 RaisedException LastValidRaise();

@@ -1,10 +1,10 @@
 #include "crash/capture/LibraryModules.h"
 
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "base/ModuleAddress.h"
 #include "rtl/Exceptions.h"
 
 namespace faultra {
 
-std::vector<std::string> LibraryModules() { return {ModuleFileNameOf(&rtl::Exception::Class)}; }
+std::vector<std::string> LibraryModules() { return {base::ModuleFileNameOf(&rtl::Exception::Class)}; }
 
 }  // namespace faultra

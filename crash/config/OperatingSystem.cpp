@@ -39,6 +39,7 @@ std::string ConsumerName(const OsVersion& os) {
 bool IsWindows95(const OsVersion& os) { return os.platform == 1 && os.minor < 10; }
 bool IsWindowsNT4(const OsVersion& os) { return os.platform == 2 && os.major < 5; }
 bool IsVistaOrLater(const OsVersion& os) { return os.platform == 2 && os.major > 5; }
+bool IsNtLine(const OsVersion& os) { return os.platform != 1; }
 
 bool Is64BitWindows() {
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -73,6 +74,11 @@ OsVersion RunningOsVersion() {
     }
     os.wow64 = Is64BitWindows();
     return os;
+}
+
+bool RunningOnNtLine() {
+    static const bool ntLine = IsNtLine(RunningOsVersion());
+    return ntLine;
 }
 
 std::string OperatingSystemName(const OsVersion& os) {

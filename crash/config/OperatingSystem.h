@@ -21,6 +21,11 @@ OsVersion RunningOsVersion();
 bool IsWindows95(const OsVersion& os);
 bool IsWindowsNT4(const OsVersion& os);
 bool IsVistaOrLater(const OsVersion& os);
+// Any platform but the older consumer line (an unknown one included).
+bool IsNtLine(const OsVersion& os);
+// The running system's line, asked once: hooks and the thread registry ask
+// it on paths where a fault is being handled.
+bool RunningOnNtLine();
 bool Is64BitWindows();
 
 // "Microsoft Windows XP", "Microsoft Windows 10 (64 bit)", ...

@@ -23,7 +23,8 @@ uint8_t Weight(uint8_t c, bool latin1) {
 }  // namespace
 
 KeyOrder::KeyOrder(const TableHeader& header)
-    : keyFields_(header.fields.begin(), header.fields.begin() + std::min<size_t>(header.keyFields, header.fields.size())),
+    : keyFields_(header.fields.begin(),
+                 header.fields.begin() + std::min<size_t>(header.keyFields, header.fields.size())),
       byteOrder_(header.sortOrder == 0 && (header.sortOrderName.empty() || header.sortOrderName == "ascii")),
       latin1_(header.codePage == 1252) {
     for (const Field& field : keyFields_) {
@@ -60,28 +61,36 @@ uint64_t KeyOrder::head(const uint8_t* key) const {
 }
 
 bool KeyOrder::ascending(const uint8_t* previous, const uint8_t* keys, uint32_t count, unsigned stride) const {
+    // With no key before the block, its first key is the one the second is
+    // compared with: every comparison below has both keys in hand.
+    if (!previous) {
+        if (count == 0) return true;
+        previous = keys;
+        keys += stride;
+        --count;
+    }
     if (!rawBytes_) {
         for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i)
-            if (previous && sortCompareFields(previous, keys) >= 0) return false;
+            if (sortCompareFields(previous, keys) >= 0) return false;
         return true;
     }
     if (keyLength_ == 4) {  // Long, Date, short Alpha codes: one 32-bit word
-        uint32_t before = previous ? BigEndian32(previous) : 0;
-        for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
+        uint32_t before = BigEndian32(previous);
+        for (uint32_t i = 0; i < count; keys += stride, ++i) {
             const uint32_t now = BigEndian32(keys);
-            if (previous && now <= before) return false;
+            if (now <= before) return false;
             before = now;
         }
         return true;
     }
     // Keys of a sorted table differ mostly in their first eight bytes: one
     // comparison of numbers each, and the rest of the bytes only on a tie.
-    uint64_t before = previous ? head(previous) : 0;
+    uint64_t before = head(previous);
     for (uint32_t i = 0; i < count; previous = keys, keys += stride, ++i) {
         const uint64_t now = head(keys);
-        const bool tie =
-            now == before && (keyLength_ <= 8 || CompareBytes(previous + 8, keys + 8, keyLength_ - 8) >= 0);
-        if (previous && (now < before || tie)) return false;
+        if (now < before) return false;
+        if (now == before && (keyLength_ <= 8 || CompareBytes(previous + 8, keys + 8, keyLength_ - 8) >= 0))
+            return false;
         before = now;
     }
     return true;

@@ -8,12 +8,12 @@
 
 #include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/OptionValues.h"
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Thread.h"
 
 namespace faultra {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "crash/capture/lifecycle/InternalErrorLog.h"
+#include "crash/capture/handling/InternalErrorLog.h"
 #include "crash/config/ProtectedSection.h"
 #include "rtl/Exceptions.h"
 #include "tests/support/GuiDriver.h"

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "crash/capture/MemoryReserve.h"
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/lifecycle/MemoryReserve.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Application.h"
 #include "rtl/ProcessorExceptions.h"
 

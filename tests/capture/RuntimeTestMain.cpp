@@ -2,8 +2,8 @@
 // processor fault mapping, the hooking layer, the runtime.
 #include <gtest/gtest.h>
 
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"
 

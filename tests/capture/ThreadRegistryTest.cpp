@@ -8,9 +8,9 @@
 
 #include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Thread.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "ObjdumpComparison.h"
 #include "crash/debuginfo/disasm/DisAsm.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
 // Our decoder against binutils' objdump, instruction by instruction, over the
 // code of images we build (most of it the C runtime, libstdc++ and GoogleTest).
@@ -43,5 +44,30 @@ void ExpectAgreement(const char* path) {
 TEST(DisAsmAgainstObjdump, EveryInstructionOfMendora) { ExpectAgreement(MENDORA_LISTING); }
 
 TEST(DisAsmAgainstObjdump, EveryInstructionOfThisTestProgram) { ExpectAgreement(OWN_LISTING); }
+
+// The hooks' length decoder against objdump's instruction sizes.
+TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
+    std::ifstream in(MENDORA_LISTING);
+    ASSERT_TRUE(in.good());
+    const Listing listing = ReadListing(in);
+    size_t compared = 0;
+    std::vector<std::string> disagreements;
+    for (const ListedInstruction& listed : listing.instructions) {
+        // Bytes objdump could not decode are not compared.
+        if (listed.text.empty() || listed.text.find("(bad)") != std::string::npos || listed.text.rfind(".byte", 0) == 0)
+            continue;
+        const size_t offset = listed.address - listing.start;
+        faultra::InstructionShape shape;
+        const bool decoded = faultra::DecodeInstructionShape(&listing.code[offset], listing.code.size() - offset, shape);
+        ++compared;
+        if (!decoded || shape.length != listed.size) {
+            if (disagreements.size() < 20)
+                disagreements.push_back(listed.text + " at " + std::to_string(listed.address) + "  -> ours " +
+                                        (decoded ? std::to_string(shape.length) : "none"));
+        }
+    }
+    EXPECT_GT(compared, 10000u);
+    for (const std::string& d : disagreements) ADD_FAILURE() << d;
+}
 
 }  // namespace

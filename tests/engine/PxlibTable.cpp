@@ -15,6 +15,10 @@ extern "C" {
 
 namespace testsupport {
 
+// pxlib (the oracle, not our code) leaks while it reads a primary index and
+// while it checks a table against that index (frames without a name there).
+extern "C" const char* __lsan_default_suppressions() { return "leak:PX_read_primary_index\nleak:libpx.so\n"; }
+
 namespace {
 
 struct Column {

@@ -7,8 +7,8 @@
 #include "engine/paradox/Bytes.h"
 #include "engine/paradox/Family.h"
 #include "engine/paradox/FamilyRewrite.h"
-#include "engine/paradox/FileWriter.h"
 #include "engine/paradox/FileReader.h"
+#include "engine/paradox/FileWriter.h"
 #include "engine/paradox/HeaderLayout.h"
 #include "engine/paradox/KeyOrder.h"
 #include "engine/paradox/TableHeader.h"
@@ -24,20 +24,33 @@ engine::paradox::TableHeader HeaderOf(engine::paradox::FileReader& file, const s
     if (!header) throw std::runtime_error("unreadable header: " + path);
     return *header;
 }
+
+// Each record of the chain with where it starts in the file.
+void ForEachChainRecord(const std::string& tablePath,
+                        const std::function<void(uint64_t offset, const uint8_t* record, unsigned size)>& visit) {
+    engine::paradox::FileReader file;
+    const engine::paradox::TableHeader header = HeaderOf(file, tablePath);
+    engine::paradox::Findings findings;
+    engine::paradox::WalkChain(file, header, findings, "", 2, [&](const engine::paradox::BlockVisit& block) {
+        for (uint32_t i = 0; i < block.records; ++i)
+            visit(header.blockOffset(block.number) + 6 + uint64_t(i) * header.recordSize,
+                  block.data + size_t(i) * header.recordSize, header.recordSize);
+    });
+}
 }  // namespace
 
 std::vector<Record> ChainRecords(const std::string& tablePath) {
-    engine::paradox::FileReader file;
-    const engine::paradox::TableHeader header = HeaderOf(file, tablePath);
     std::vector<Record> records;
-    engine::paradox::Findings findings;
-    engine::paradox::WalkChain(file, header, findings, "", 2, [&](const engine::paradox::BlockVisit& visit) {
-        for (uint32_t i = 0; i < visit.records; ++i) {
-            const uint8_t* r = visit.data + size_t(i) * header.recordSize;
-            records.emplace_back(r, r + header.recordSize);
-        }
+    ForEachChainRecord(tablePath, [&](uint64_t, const uint8_t* record, unsigned size) {
+        records.emplace_back(record, record + size);
     });
     return records;
+}
+
+std::vector<uint64_t> ChainRecordOffsets(const std::string& tablePath) {
+    std::vector<uint64_t> offsets;
+    ForEachChainRecord(tablePath, [&](uint64_t offset, const uint8_t*, unsigned) { offsets.push_back(offset); });
+    return offsets;
 }
 
 std::vector<Record> InKeyOrder(const std::string& tablePath, std::vector<Record> records) {

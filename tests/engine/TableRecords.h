@@ -13,6 +13,8 @@ namespace testsupport {
 using Record = std::vector<uint8_t>;
 
 std::vector<Record> ChainRecords(const std::string& tablePath);
+// Where each of them starts in the file, in the same order.
+std::vector<uint64_t> ChainRecordOffsets(const std::string& tablePath);
 
 // The same records ordered as the table's key orders them (stable: records
 // with equal keys keep their order). Unkeyed tables keep chain order.

@@ -24,12 +24,27 @@ find $folders -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name 
         sub(/:$/, "", parts[2])
         name[n] = parts[2]
         allowed[parts[2] SUBSEP parts[2]] = 1
-        for (i = 3; i in parts; i++) if (parts[i] != "") allowed[parts[2] SUBSEP parts[i]] = 1
+        for (i = 3; i in parts; i++) {
+          if (parts[i] == "") continue
+          # Only layers listed above: no two layers may include each other.
+          if (!(parts[i] in listed)) {
+            printf "%s: %s may use only layers listed above it, not %s\n", layers, parts[2], parts[i]
+            bad++
+          }
+          allowed[parts[2] SUBSEP parts[i]] = 1
+        }
+        listed[parts[2]] = 1
         n++
       }
     }
+    function matches(path, pattern,    folder) {
+      if (pattern !~ /\*$/) return index(path, pattern) == 1
+      # "folder/*": the files directly in the folder.
+      folder = substr(pattern, 1, length(pattern) - 1)
+      return index(path, folder) == 1 && index(substr(path, length(folder) + 1), "/") == 0
+    }
     function layer_of(path,    i) {
-      for (i = 0; i < n; i++) if (index(path, prefix[i]) == 1) return name[i]
+      for (i = 0; i < n; i++) if (matches(path, prefix[i])) return name[i]
       return ""
     }
     {

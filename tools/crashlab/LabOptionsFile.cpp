@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/config/FileAccess.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/config/OptionsSource.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/LogFile.h"
 #include "crash/config/ModuleOptionsEx.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "crash/capture/handling/EndActions.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"

@@ -9,7 +9,7 @@
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/Warnings.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/capture/threads/ThreadsList.h"

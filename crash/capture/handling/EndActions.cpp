@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "crash/capture/RuntimeState.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/handling/HandlingHistory.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/ExceptionRecord.h"
 #include "crash/config/ModuleOptionsEx.h"
 

@@ -7,7 +7,7 @@
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/handling/HandlingRescue.h"
 #include "crash/capture/handling/PausedThreads.h"
-#include "crash/capture/lifecycle/InternalErrorLog.h"
+#include "crash/capture/handling/InternalErrorLog.h"
 
 namespace faultra {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/MemoryAccess.h"
 #include "base/ModuleAddress.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/stack/StackList.h"
 #include "crash/report/text/GeneralGroups.h"

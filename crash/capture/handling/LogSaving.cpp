@@ -1,8 +1,8 @@
 #include "crash/capture/handling/LogSaving.h"
 
+#include "crash/capture/Warnings.h"
 #include "crash/capture/handling/FaultingThreadCallbacks.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/lifecycle/Warnings.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/ModuleAddress.h"
 #include "crash/capture/RuntimeState.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/modules/ModulesList.h"

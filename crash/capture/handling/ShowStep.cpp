@@ -6,7 +6,7 @@
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/SendDecision.h"
-#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/Warnings.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"

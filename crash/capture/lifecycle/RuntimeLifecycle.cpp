@@ -8,19 +8,19 @@
 
 #include "base/ModuleAddress.h"
 #include "crash/capture/LastRaised.h"
+#include "crash/capture/MemoryReserve.h"
 #include "crash/capture/RuntimeState.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/ThrownObject.h"
-#include "crash/capture/firstchance/FirstChance.h"
+#include "crash/capture/Warnings.h"
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlingHistory.h"
-#include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/lifecycle/InternalErrorLog.h"
-#include "crash/capture/lifecycle/MemoryReserve.h"
-#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/handling/InternalErrorLog.h"
 #include "crash/capture/points/CapturePoints.h"
+#include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
@@ -28,6 +28,7 @@
 #include "crash/config/ProtectedSection.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 
@@ -44,8 +45,6 @@ void Trace(const char* step) {
 
 struct LifecycleState {
     bool insideDevelopmentEnvironment = false;
-    RuntimeFacts facts{kHandCursor, {}, {}, nullptr};
-    TFaultraModuleInfo* ownModule = nullptr;  // a record of the process's module list
     std::unique_ptr<TFaultraThreadsList> registry;
     bool capturePointsInstalled = false;
 };
@@ -75,8 +74,9 @@ std::string HandledObjectClass() { return History().handledClass; }
 void StartUp() {
     LifecycleState& state = State();
     RuntimeState& runtime = Runtime();
+    RuntimeFacts& facts = StartUpFactsToRecord();
     const OsVersion os = RunningOsVersion();
-    state.facts.linkCursor = IsWindows95(os) || IsWindowsNT4(os) ? kArrowCursor : kHandCursor;
+    facts.linkCursor = IsWindows95(os) || IsWindowsNT4(os) ? kArrowCursor : kHandCursor;
     SetInternalErrorHandler(ReportInternalError);
     Trace("internal error handler");
 
@@ -87,7 +87,7 @@ void StartUp() {
     runtime.enabled = false;
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
-    state.facts.startDirectory = folder;
+    facts.startDirectory = folder;
     runtime.initializing = true;
     runtime.finalizing = false;
     NoteRestartMark();
@@ -106,12 +106,14 @@ void StartUp() {
         }
     }
 
-    state.ownModule = ProcessModules().FindModule(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ThisModule())));
-    ActivateModuleOptions(state.ownModule ? state.ownModule->Settings.get() : nullptr);
+    TFaultraModuleInfo* ownModule =
+        ProcessModules().FindModule(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ThisModule())));
+    SetRuntimeModule(ownModule);
+    ActivateModuleOptions(ownModule ? ownModule->Settings.get() : nullptr);
     Trace("options");
-    state.facts.mainStackBase = CurrentStackBase();
+    facts.mainStackBase = CurrentStackBase();
     runtime.mainThreadId = GetCurrentThreadId();
-    GetLocalTime(&state.facts.startTime);
+    GetLocalTime(&facts.startTime);
     state.registry = std::make_unique<TFaultraThreadsList>();
     state.registry->registerMainThread();
     SetThreadRegistry(state.registry.get());
@@ -154,7 +156,7 @@ void ShutDown() {
     state.registry.reset();
     Trace("thread registry freed");
     ActivateModuleOptions(nullptr);
-    state.ownModule = nullptr;
+    SetRuntimeModule(nullptr);
     ProcessModules().clear();
     runtime.active = false;
     rtl::SetUnitPhaseObserver({});
@@ -193,14 +195,6 @@ void FinalizeCoreUnit() { RunProtectedSection(FinalizeCore, "QCore.Done"); }
 
 const rtl::Unit kCoreUnit = {"QCore", InitializeCoreUnit, FinalizeCoreUnit};
 const rtl::Unit kRuntimeUnit = {"ExceptionLog", InitializeRuntime, FinalizeRuntime};
-
-const RuntimeFacts& StartUpFacts() { return State().facts; }
-
-bool RuntimeActive() { return Runtime().active; }
-
-TFaultraModuleOptionsEx* RuntimeOptions() {
-    return Runtime().active && State().ownModule ? State().ownModule->Settings.get() : nullptr;
-}
 
 void SetLifecycleTrace(void (*newTrace)(const char*)) { trace = newTrace; }
 

@@ -8,9 +8,9 @@
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/handling/FaultingThreadCallbacks.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/ExceptionManager.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Application.h"
 #include "rtl/ThrownObjects.h"
 

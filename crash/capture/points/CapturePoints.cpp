@@ -1,8 +1,8 @@
 #include "crash/capture/points/CapturePoints.h"
 
 #include "crash/capture/LibraryModules.h"
-#include "crash/capture/hook/HookingLayer.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/hook/HookingLayer.h"
 
 namespace faultra {
 
@@ -12,6 +12,7 @@ void InstallCapturePoints(HookingLayer& hooks) {
     InstallApplicationHooks(hooks);
     InstallEndCatchHook();
     InstallRaiseNotification();
+    InstallThreadExceptionCapture();
     InstallThreadWrappers(hooks.imports, LibraryModules());
 }
 

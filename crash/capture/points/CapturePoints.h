@@ -9,7 +9,8 @@ struct HookingLayer;
 // (the C++ terminate handler and the library's thread procedures), the
 // mapping of processor and system exceptions, the application object's
 // handle- and show-exception methods (detours), the end of a catch block,
-// the raise and re-raise, and the thread functions (import patches).
+// the raise and re-raise, the exceptions escaping registered threads, and
+// the thread functions (import patches).
 // Procedure variables are put back here; detours and import patches by the
 // hooking layer's own shut-down.
 void InstallCapturePoints(HookingLayer& hooks);
@@ -25,5 +26,6 @@ void InstallEndCatchHook();
 void RemoveEndCatchHook();
 void InstallRaiseNotification();
 void RemoveRaiseNotification();
+void InstallThreadExceptionCapture();
 
 }  // namespace faultra

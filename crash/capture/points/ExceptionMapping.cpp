@@ -5,8 +5,8 @@
 #include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
-#include "crash/capture/firstchance/FirstChance.h"
 #include "crash/capture/points/CapturePoints.h"
+#include "crash/capture/points/FirstChance.h"
 #include "crash/capture/points/RaiseRecord.h"
 #include "rtl/ProcessorExceptions.h"
 

@@ -9,20 +9,16 @@
 #include "base/MemoryAccess.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/ThreadCaptureState.h"
-#include "crash/capture/LastRaised.h"
-#include "crash/capture/ThrownObject.h"
-#include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/points/ExceptionManager.h"
-#include "crash/capture/points/RaiseRecord.h"
 #include "crash/config/ThrownTypes.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/hook/HookingLayer.h"
 #include "rtl/Thread.h"
-#include "rtl/ThrownObjects.h"
 
 namespace faultra {
 namespace {
 
 TFaultraThreadsList* registry = nullptr;
+void (*threadExceptionCapture)() = nullptr;
 
 // How close a start address must be to the library's routine to be it.
 constexpr uintptr_t kRoutineProximity = 65;
@@ -95,14 +91,6 @@ using RunMethod = void(__thiscall*)(rtl::Thread*);
 
 void** VtableOf(rtl::Thread* thread) { return *reinterpret_cast<void***>(thread); }
 
-// An exception escaping the run method of a registered thread goes to the
-// handler before the library's thread procedure gets it, unchanged.
-void HandOn() {
-    void* object = rtl::CurrentThrownObject();
-    if (IsThreadNamingRecord(CurrentCaptureState().SavedOsInfo) && IsExternalException(object)) return;
-    ExceptionManager(object, RaiseAddressOf(object), DisplayMode::Automatic, Runtime().thisModule);
-}
-
 // Stands in the run-method slot of every registered thread class.
 void __thiscall RunMethodWrapper(rtl::Thread* self) {
     RunMethod method = nullptr;
@@ -125,12 +113,14 @@ void __thiscall RunMethodWrapper(rtl::Thread* self) {
     try {
         method(self);
     } catch (...) {
-        if (ownThread) HandOn();
+        if (ownThread && threadExceptionCapture) threadExceptionCapture();
         throw;
     }
 }
 
 }  // namespace
+
+void SetThreadExceptionCapture(void (*capture)()) { threadExceptionCapture = capture; }
 
 TFaultraThreadsList* ThreadRegistry() { return registry; }
 void SetThreadRegistry(TFaultraThreadsList* newRegistry) { registry = newRegistry; }

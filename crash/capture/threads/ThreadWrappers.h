@@ -25,6 +25,11 @@ HANDLE WINAPI CreateThreadWrapper(LPSECURITY_ATTRIBUTES security, SIZE_T stackSi
 DWORD WINAPI ResumeThreadWrapper(HANDLE thread);
 [[noreturn]] VOID WINAPI ExitThreadWrapper(DWORD exitCode);
 
+// An exception escaping the run method of a registered thread goes to
+// `capture` (set by the capture points) before the library's thread
+// procedure gets it, unchanged.
+void SetThreadExceptionCapture(void (*capture)());
+
 // Patches CreateThread, ResumeThread and ExitThread of "kernel32.dll" in the
 // named modules ("" for the program itself); a module that does not import
 // one of them is left as it is.

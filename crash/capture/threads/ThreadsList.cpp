@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/config/OperatingSystem.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 
 namespace faultra {
 
 bool ThreadIsAlive(HANDLE handle) {
-    if (IsNtPlatform()) {
+    if (RunningOnNtLine()) {
         DWORD flags = 0;
         if (!GetHandleInformation(handle, &flags)) return false;
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "crash/debuginfo/disasm/InstructionLength.h"
 #include "crash/debuginfo/disasm/OpcodeTemplates.h"
 
 namespace faultra {
@@ -91,7 +92,10 @@ private:
     std::uint32_t Here() const { return state_.Address + state_.BytesRead; }
 
     unsigned ModRM() {
-        if (state_.ModRM < 0) state_.ModRM = Next();
+        if (state_.ModRM < 0) {
+            modrmAt_ = state_.BytesRead;
+            state_.ModRM = Next();
+        }
         return static_cast<unsigned>(state_.ModRM);
     }
     unsigned Reg() { return (ModRM() >> 3) & 7; }
@@ -254,22 +258,18 @@ private:
         return "%c ";
     }
 
-    // Reads the rest of a ModRM operand (SIB and displacement) unshown.
+    // Reads the rest of a ModRM operand (SIB and displacement) unshown, as
+    // far as the length decoder measures it.
     void SkipModRMOperand() {
-        const unsigned modrm = ModRM();
-        const unsigned mod = modrm >> 6;
-        const unsigned rm = modrm & 7;
-        if (mod == 3) return;
-        unsigned displacement = mod == 1 ? 1 : mod == 2 ? state_.AddressSize : 0;
-        if (state_.AddressSize == 2) {
-            if (mod == 0 && rm == 6) displacement = 2;
-        } else if (rm == 4) {
-            const unsigned base = Sib() & 7;
-            if (mod == 0 && base == 5) displacement = 4;
-        } else if (mod == 0 && rm == 5) {
-            displacement = 4;
+        ModRM();
+        if (cut_) return;
+        const std::size_t length = ModRMOperandLength(code_ + modrmAt_, readable_ - modrmAt_, state_.AddressSize == 2);
+        if (length == 0) {
+            state_.BytesRead = static_cast<unsigned>(readable_);
+            cut_ = true;
+            return;
         }
-        Value(displacement);
+        state_.BytesRead = std::max(state_.BytesRead, static_cast<unsigned>(modrmAt_ + length));
     }
 
     std::string Override() const {
@@ -406,6 +406,7 @@ private:
     std::size_t readable_;
     DisAsmState state_;
     bool cut_ = false;
+    std::size_t modrmAt_ = 0;        // where the ModRM byte was read
     std::uint8_t repeatPrefix_ = 0;  // F2 or F3 when one was read
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/MemoryAccess.h"
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/config/OperatingSystem.h"
 #include "crash/debuginfo/foreign/LoadedModule.h"
 #include "crash/debuginfo/foreign/PeImageView.h"
 
@@ -69,7 +69,7 @@ TFaultraFunctionsList ReadExportTable(uint32_t instance) {
                 GetProcAddress(reinterpret_cast<HMODULE>(uintptr_t{instance}), function.ExportName.c_str());
             if (!target) continue;
             function.EntryPoint = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
-        } else if (!IsNtPlatform()) {
+        } else if (!RunningOnNtLine()) {
             function.EntryPoint = Windows9xTarget(function.EntryPoint);
         }
         if (function.EntryPoint < codeStart || function.EntryPoint >= codeEnd) function.CodeSize = 1;

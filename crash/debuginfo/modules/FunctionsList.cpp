@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crash/capture/hook/InstructionLength.h"
+#include "crash/debuginfo/disasm/RoutineLength.h"
 
 namespace faultra {
 

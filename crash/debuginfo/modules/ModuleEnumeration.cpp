@@ -8,7 +8,7 @@
 
 #include "base/AddressValue.h"
 #include "base/ExportedProcedure.h"
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/config/OperatingSystem.h"
 
 namespace faultra {
 namespace {
@@ -56,6 +56,6 @@ std::vector<uint32_t> BySnapshot() {
 
 }  // namespace
 
-std::vector<uint32_t> LoadedModuleInstances() { return IsNtPlatform() ? ByProcessStatus() : BySnapshot(); }
+std::vector<uint32_t> LoadedModuleInstances() { return RunningOnNtLine() ? ByProcessStatus() : BySnapshot(); }
 
 }  // namespace faultra

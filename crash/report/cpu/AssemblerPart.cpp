@@ -8,8 +8,8 @@
 #include "base/MemoryAccess.h"
 #include "base/PathPieces.h"
 #include "base/PlainText.h"
-#include "crash/capture/hook/InstructionLength.h"
 #include "crash/debuginfo/disasm/DisAsm.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 #include "crash/debuginfo/stack/ImportThunk.h"
 #include "crash/report/text/AddressText.h"
 

@@ -9,8 +9,8 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ModuleInfo.h"
 #include "tests/debuginfo/stack/LineEntryDump.h"
-#include "tests/debuginfo/support/InstructionStarts.h"
-#include "tests/debuginfo/support/MappedImage.h"
+#include "tools/codeimage/InstructionStarts.h"
+#include "tools/codeimage/MappedImage.h"
 
 namespace faultra {
 namespace {
@@ -21,11 +21,11 @@ uint32_t AddressOf(const void* pointer) { return static_cast<uint32_t>(reinterpr
 // would report them: the host side checks each against the image's DWARF.
 // Frames of the runtime's own units are module-only, and nothing else is.
 TEST(MendoraAddresses, CallSitesAndTheirRoutinesResolveToOurSources) {
-    const testsupport::MappedImage mendora(MENDORA_EXE);
+    const codeimage::MappedImage mendora(MENDORA_EXE);
     testsupport::LineEntryDump dump;
     std::set<std::string> units, classes;
     size_t hidden = 0;
-    for (const uint8_t* at : testsupport::InstructionStarts(mendora.code(), mendora.codeSize())) {
+    for (const uint8_t* at : codeimage::InstructionStarts(mendora.code(), mendora.codeSize())) {
         if (*at != 0xE8 || at + 5 > mendora.code() + mendora.codeSize()) continue;
         int32_t displacement;
         std::memcpy(&displacement, at + 1, 4);

@@ -1,8 +1,8 @@
 // Fuzz target for header parsing, facts, verification and rebuild. The input
 // is a table family in one buffer: a 16-bit length, that many bytes of .DB,
 // and the rest as its .PX, so that both the data walk and the index walk meet
-// hostile bytes. A rebuild may write only the family and its three output
-// tables (with their .PX/.MB); anything else left in the folders aborts.
+// hostile bytes. A rebuild may write only the family, its backup, its two
+// side tables and its log; anything else left in the folders aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     engine::paradox::RebuildCounts counts;
     engine::paradox::RebuildTable(table, {out + "/B.DB", out + "/K.DB", out + "/P.DB", out + "/R.DB"}, nullptr, counts);
-    CheckAndEmpty(out, {"B.DB", "B.PX", "K.DB", "P.DB"});
+    CheckAndEmpty(out, {"B.DB", "B.PX", "K.DB", "P.DB", "R.DB"});
     CheckAndEmpty(Folder(), {"T.DB", "T.PX", "out"});
     return 0;
 }

@@ -1,12 +1,14 @@
-#include "crash/capture/hook/Detours.h"
+#include "crash/hook/Detours.h"
 
 #include <cstring>
 
 #include "base/MemoryAccess.h"
-#include "crash/capture/hook/HookErrors.h"
-#include "crash/capture/hook/InstructionLength.h"
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "base/ModuleAddress.h"
 #include "crash/config/ModuleData.h"
+#include "crash/config/OperatingSystem.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
+#include "crash/hook/HookErrors.h"
+#include "crash/hook/ProtectedWrite.h"
 
 namespace faultra {
 namespace {
@@ -48,8 +50,8 @@ void* DetourList::detour(void* routine, void* replacement, const std::string& na
     auto* target = static_cast<uint8_t*>(routine ? ThroughImportThunk(routine) : nullptr);
     replacement = replacement ? ThroughImportThunk(replacement) : nullptr;
     if (!target) throw EProcNull(nameForMessages);
-    if (!IsNtPlatform() && reinterpret_cast<uintptr_t>(target) >= 0x80000000u)
-        throw ESharedArea(ModuleFileNameOf(target));
+    if (!RunningOnNtLine() && reinterpret_cast<uintptr_t>(target) >= 0x80000000u)
+        throw ESharedArea(base::ModuleFileNameOf(target));
     for (const DetourRecord& record : records_)
         if (record.routine == target) return record.trampoline;
 

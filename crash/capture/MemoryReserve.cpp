@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/MemoryReserve.h"
+#include "crash/capture/MemoryReserve.h"
 
 #include <windows.h>
 

@@ -14,15 +14,13 @@ struct InstructionShape {
     uint8_t displacementOffset = 0;  // where a relative branch's displacement starts
 };
 
+// Bytes of a ModRM operand from its ModRM byte on (SIB byte and
+// displacement included); 0 when they do not all lie in the `available` bytes.
+size_t ModRMOperandLength(const uint8_t* modrm, size_t available, bool address16);
+
 // Decodes the instruction at `code`, reading no byte at or beyond
 // `code + available`. False for an encoding it does not know or that does not
 // fit in the bytes given.
 bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionShape& shape);
-
-// Bytes from `code` up to and including the first instruction whose opcode
-// lies in 0xC2..0xCB (the returns and their neighbours), decoding at most
-// `maximum` bytes; an undecodable byte counts as one. Memory that cannot be
-// read before the scan ends gives 1; a maximum of 0 gives 0.
-size_t RoutineLength(const void* code, size_t maximum);
 
 }  // namespace faultra

@@ -1,15 +1,15 @@
-#include "crash/capture/firstchance/FirstChance.h"
+#include "crash/capture/points/FirstChance.h"
 
 #include <windows.h>
 
 #include "base/MemoryAccess.h"
 #include "crash/capture/LastRaised.h"
 #include "crash/capture/RuntimeState.h"
+#include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/ThrownObject.h"
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/Dispatcher.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/config/ThrownTypes.h"
 #include "rtl/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "crash/capture/hook/HookErrors.h"
+#include "crash/hook/HookErrors.h"
 
 namespace faultra {
 

@@ -1,8 +1,8 @@
-#include "InstructionStarts.h"
+#include "tools/codeimage/InstructionStarts.h"
 
-#include "crash/capture/hook/InstructionLength.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
-namespace testsupport {
+namespace codeimage {
 
 std::vector<const uint8_t*> InstructionStarts(const uint8_t* code, size_t size) {
     std::vector<const uint8_t*> starts;
@@ -14,4 +14,4 @@ std::vector<const uint8_t*> InstructionStarts(const uint8_t* code, size_t size) 
     return starts;
 }
 
-}  // namespace testsupport
+}  // namespace codeimage

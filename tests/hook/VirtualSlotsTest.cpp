@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "crash/capture/hook/HookingLayer.h"
+#include "crash/hook/HookingLayer.h"
 
 // Outside an anonymous namespace: a class the compiler cannot see every
 // derivation of is called through its table, as the program's classes are.

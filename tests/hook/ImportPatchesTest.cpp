@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "crash/capture/hook/HookErrors.h"
-#include "crash/capture/hook/HookingLayer.h"
-#include "crash/capture/hook/ImportPatches.h"
+#include "crash/hook/HookErrors.h"
+#include "crash/hook/HookingLayer.h"
+#include "crash/hook/ImportPatches.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "TestRoutines.h"
-#include "crash/capture/hook/Detours.h"
-#include "crash/capture/hook/HookErrors.h"
-#include "crash/capture/hook/HookingLayer.h"
+#include "crash/hook/Detours.h"
+#include "crash/hook/HookErrors.h"
+#include "crash/hook/HookingLayer.h"
 
 namespace {
 

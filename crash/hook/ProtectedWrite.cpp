@@ -1,4 +1,4 @@
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/hook/ProtectedWrite.h"
 
 #include <windows.h>
 
@@ -23,20 +23,6 @@ bool WriteJump(void* address, const void* target) {
                                                       reinterpret_cast<uintptr_t>(address) - 5);
     std::memcpy(jump + 1, &displacement, 4);
     return ProtectedWrite(address, jump, sizeof jump);
-}
-
-bool IsNtPlatform() {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    return !GetVersionExA(&version) || version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
-std::string ModuleFileNameOf(const void* address) {
-    MEMORY_BASIC_INFORMATION info{};
-    if (!VirtualQuery(address, &info, sizeof info) || !info.AllocationBase) return {};
-    char name[MAX_PATH] = {};
-    GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), name, sizeof name);
-    return name;
 }
 
 }  // namespace faultra

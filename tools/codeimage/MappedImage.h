@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace testsupport {
+namespace codeimage {
 
 // A program or library mapped into this process the way the loader maps it
 // (relocated; nothing in it runs), with the range of its code section.
@@ -26,4 +26,4 @@ private:
     size_t codeSize_ = 0;
 };
 
-}  // namespace testsupport
+}  // namespace codeimage

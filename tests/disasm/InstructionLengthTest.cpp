@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
-#include <cstring>
-#include <fstream>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "TestRoutines.h"
-#include "crash/capture/hook/InstructionLength.h"
-#include "tests/support/Files.h"
-#include "tests/support/ObjdumpListing.h"
+#include "GuardedBuffer.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
 namespace {
 
@@ -106,82 +100,37 @@ TEST(InstructionLength, RelativeBranchesAreMarkedWithTheirDisplacement) {
     EXPECT_EQ(shape.branch, InstructionShape::Branch::None);
 }
 
+// Bytes that end where a page that cannot be read begins: every prefix of an
+// instruction whose rest is missing, and every opcode and second byte with
+// the ModRM values that pull in a SIB byte or a displacement, cut to one, two
+// and three readable bytes. Hooks decode live code with it: no input may make
+// it read a byte it was not given.
 TEST(InstructionLength, NeverReadsPastTheBytesItIsGiven) {
-    // The bytes end exactly where a page that cannot be read begins.
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    auto* pages = static_cast<uint8_t*>(VirtualAlloc(nullptr, system.dwPageSize * 2, MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(pages, nullptr);
-    DWORD old;
-    ASSERT_TRUE(VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
-    uint8_t* end = pages + system.dwPageSize;
-    const std::vector<uint8_t> starts[] = {Bytes({0x66}), Bytes({0x0F}), Bytes({0x8B, 0x04}), Bytes({0xC7, 0x45}),
-                                           Bytes({0xC4, 0xE2}), Bytes({0x0F, 0x3A, 0x0F}), Bytes({0xEA, 1, 2})};
+    testsupport::GuardedBuffer buffer;
+    const std::vector<uint8_t> starts[] = {Bytes({0x66}),       Bytes({0x0F}),       Bytes({0x8B, 0x04}),
+                                           Bytes({0xC7, 0x45}), Bytes({0xC4, 0xE2}), Bytes({0x0F, 0x3A, 0x0F}),
+                                           Bytes({0xEA, 1, 2})};
     for (const auto& start : starts) {
-        std::memcpy(end - start.size(), start.data(), start.size());
         InstructionShape shape;
-        EXPECT_FALSE(DecodeInstructionShape(end - start.size(), start.size(), shape));
+        EXPECT_FALSE(DecodeInstructionShape(buffer.Place(start), start.size(), shape));
     }
-    EXPECT_EQ(faultra::RoutineLength(end - 2, 64), 1u);  // the scan would run into the page
-    VirtualFree(pages, 0, MEM_RELEASE);
-}
-
-TEST(InstructionLength, RoutineLengthStopsAfterTheReturn) {
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 64), 8u);
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 5), 5u);
-    EXPECT_EQ(faultra::RoutineLength(reinterpret_cast<const void*>(&TakesFirst), 0), 0u);
-    void* noAccess = VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_NOACCESS);
-    EXPECT_EQ(faultra::RoutineLength(noAccess, 16), 1u);
-    VirtualFree(noAccess, 0, MEM_RELEASE);
-}
-
-// Mendora.exe's code section, as bytes with the address objdump gives them.
-struct CodeSection {
-    uint32_t address = 0;
-    std::vector<uint8_t> bytes;
-};
-
-CodeSection ReadCodeSection(const std::string& exePath) {
-    std::ifstream in(exePath, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CodeSection code;
-    if (file.size() < sizeof(IMAGE_DOS_HEADER)) return code;
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + dos->e_lfanew);
-    const auto* section = IMAGE_FIRST_SECTION(nt);
-    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".text", 8) != 0) continue;
-        code.address = nt->OptionalHeader.ImageBase + section->VirtualAddress;
-        const uint32_t size = std::min(section->Misc.VirtualSize, section->SizeOfRawData);
-        code.bytes.assign(file.begin() + section->PointerToRawData, file.begin() + section->PointerToRawData + size);
-    }
-    return code;
-}
-
-TEST(InstructionLength, AgreesWithObjdumpOnEveryInstructionOfMendora) {
-    const CodeSection code = ReadCodeSection(testsupport::WindowsPath(MENDORA_EXE));
-    ASSERT_FALSE(code.bytes.empty());
-    std::ifstream listing(testsupport::WindowsPath(MENDORA_CODE_LISTING));
-    ASSERT_TRUE(listing.good());
-    size_t compared = 0;
-    std::vector<std::string> disagreements;
-    for (const testsupport::ListedInstruction& listed : testsupport::ReadListing(listing).instructions) {
-        // Bytes objdump could not decode are not compared.
-        if (listed.text.empty() || listed.text.find("(bad)") != std::string::npos || listed.text.rfind(".byte", 0) == 0)
-            continue;
-        const size_t offset = listed.address - code.address;
-        if (offset >= code.bytes.size()) continue;
-        InstructionShape shape;
-        const bool decoded = DecodeInstructionShape(&code.bytes[offset], code.bytes.size() - offset, shape);
-        ++compared;
-        if (!decoded || shape.length != listed.size) {
-            if (disagreements.size() < 20)
-                disagreements.push_back(listed.text + " at " + std::to_string(listed.address) + "  -> ours " +
-                                        (decoded ? std::to_string(shape.length) : "none"));
+    const uint8_t thirds[] = {0x00, 0x04, 0x05, 0x44, 0x84, 0xC0, 0xFF};
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            for (uint8_t third : thirds) {
+                const std::vector<uint8_t> bytes = {uint8_t(first), uint8_t(second), third};
+                for (size_t readable = 1; readable <= bytes.size(); ++readable) {
+                    const std::vector<uint8_t> cut(bytes.begin(),
+                                                   bytes.begin() + static_cast<std::ptrdiff_t>(readable));
+                    InstructionShape shape;
+                    if (DecodeInstructionShape(buffer.Place(cut), readable, shape)) {
+                        ASSERT_GE(shape.length, 1u);
+                        ASSERT_LE(shape.length, readable) << first << " " << second << " " << int(third);
+                    }
+                }
+            }
         }
     }
-    EXPECT_GT(compared, 10000u);
-    for (const std::string& d : disagreements) ADD_FAILURE() << d;
 }
 
 }  // namespace

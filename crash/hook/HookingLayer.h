@@ -1,7 +1,7 @@
 #pragma once
-#include "crash/capture/hook/Detours.h"
-#include "crash/capture/hook/ImportPatches.h"
-#include "crash/capture/hook/VirtualSlots.h"
+#include "crash/hook/Detours.h"
+#include "crash/hook/ImportPatches.h"
+#include "crash/hook/VirtualSlots.h"
 #include "rtl/UnitTable.h"
 
 namespace faultra {

@@ -1,8 +1,8 @@
-#include "MappedImage.h"
+#include "tools/codeimage/MappedImage.h"
 
 #include <stdexcept>
 
-namespace testsupport {
+namespace codeimage {
 
 MappedImage::MappedImage(const std::string& path)
     : module_(LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)) {
@@ -16,4 +16,4 @@ MappedImage::MappedImage(const std::string& path)
 
 MappedImage::~MappedImage() { FreeLibrary(module_); }
 
-}  // namespace testsupport
+}  // namespace codeimage

@@ -1,6 +1,4 @@
-#include "crash/capture/hook/InstructionLength.h"
-
-#include "base/MemoryAccess.h"
+#include "crash/debuginfo/disasm/InstructionLength.h"
 
 namespace faultra {
 namespace {
@@ -91,8 +89,42 @@ uint8_t TwoByteOperands(uint8_t op) {
     }
 }
 
-// Length of a ModRM operand (ModRM byte included), or 0 when it does not fit.
-size_t ModRMLength(const uint8_t* p, size_t available, bool address16) {
+bool IsPrefix(uint8_t b) {
+    switch (b) {
+        case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
+        case 0x66: case 0x67: case 0xF0: case 0xF2: case 0xF3:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// VEX-encoded instruction (C4/C5 whose next byte has both top bits set).
+bool DecodeVex(const uint8_t* code, size_t available, size_t position, InstructionShape& shape) {
+    const bool threeByte = code[position] == 0xC4;
+    size_t p = position + (threeByte ? 3 : 2);
+    if (p >= available) return false;
+    const uint8_t map = threeByte ? (code[position + 1] & 0x1F) : 1;
+    const uint8_t op = code[p++];
+    // VZEROUPPER/VZEROALL take no operand.
+    if (!(map == 1 && op == 0x77)) {
+        const size_t modrm = ModRMOperandLength(code + p, available - p, false);
+        if (!modrm) return false;
+        p += modrm;
+    }
+    bool imm8 = map == 3;
+    if (map == 1) imm8 = TwoByteOperands(op) & kImm8;
+    if (map < 1 || map > 3) return false;
+    if (imm8) ++p;
+    if (p > available) return false;
+    shape.opcode = code[position];
+    shape.length = static_cast<uint8_t>(p);
+    return true;
+}
+
+}  // namespace
+
+size_t ModRMOperandLength(const uint8_t* p, size_t available, bool address16) {
     if (available < 1) return 0;
     const uint8_t modrm = p[0];
     const uint8_t mod = modrm >> 6;
@@ -117,41 +149,6 @@ size_t ModRMLength(const uint8_t* p, size_t available, bool address16) {
     else if (mod == 2) length += 4;
     return length <= available ? length : 0;
 }
-
-bool IsPrefix(uint8_t b) {
-    switch (b) {
-        case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
-        case 0x66: case 0x67: case 0xF0: case 0xF2: case 0xF3:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// VEX-encoded instruction (C4/C5 whose next byte has both top bits set).
-bool DecodeVex(const uint8_t* code, size_t available, size_t position, InstructionShape& shape) {
-    const bool threeByte = code[position] == 0xC4;
-    size_t p = position + (threeByte ? 3 : 2);
-    if (p >= available) return false;
-    const uint8_t map = threeByte ? (code[position + 1] & 0x1F) : 1;
-    const uint8_t op = code[p++];
-    // VZEROUPPER/VZEROALL take no operand.
-    if (!(map == 1 && op == 0x77)) {
-        const size_t modrm = ModRMLength(code + p, available - p, false);
-        if (!modrm) return false;
-        p += modrm;
-    }
-    bool imm8 = map == 3;
-    if (map == 1) imm8 = TwoByteOperands(op) & kImm8;
-    if (map < 1 || map > 3) return false;
-    if (imm8) ++p;
-    if (p > available) return false;
-    shape.opcode = code[position];
-    shape.length = static_cast<uint8_t>(p);
-    return true;
-}
-
-}  // namespace
 
 bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionShape& shape) {
     shape = {};
@@ -198,7 +195,7 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
     // the ModRM byte's mode says.
     const bool registerOnly = shape.twoByte && shape.opcode2 >= 0x20 && shape.opcode2 <= 0x23;
     if (operands & kModRM) {
-        const size_t length = registerOnly ? (p < available ? 1 : 0) : ModRMLength(code + p, available - p, address16);
+        const size_t length = registerOnly ? (p < available ? 1 : 0) : ModRMOperandLength(code + p, available - p, address16);
         if (!length) return false;
         // TEST in groups F6/F7 is the only member with an immediate.
         if ((op == 0xF6 || op == 0xF7) && !shape.twoByte && ((code[p] >> 3) & 7) < 2)
@@ -227,24 +224,6 @@ bool DecodeInstructionShape(const uint8_t* code, size_t available, InstructionSh
     if (p > available || p > 15) return false;
     shape.length = static_cast<uint8_t>(p);
     return true;
-}
-
-size_t RoutineLength(const void* address, size_t maximum) {
-    if (maximum == 0) return 0;
-    const auto* code = static_cast<const uint8_t*>(address);
-    const size_t readable = base::ReadableBytes(code, maximum);
-    size_t offset = 0;
-    while (offset < readable) {
-        InstructionShape shape;
-        if (!DecodeInstructionShape(code + offset, readable - offset, shape)) {
-            ++offset;
-            continue;
-        }
-        offset += shape.length;
-        if (!shape.twoByte && shape.opcode >= 0xC2 && shape.opcode <= 0xCB) return offset;
-    }
-    // Scanning on would have read memory that cannot be read.
-    return readable < maximum ? 1 : offset;
 }
 
 }  // namespace faultra

@@ -1,11 +1,12 @@
-#include "crash/capture/hook/ImportPatches.h"
+#include "crash/hook/ImportPatches.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "base/MemoryAccess.h"
-#include "crash/capture/hook/HookErrors.h"
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/config/OperatingSystem.h"
+#include "crash/hook/HookErrors.h"
+#include "crash/hook/ProtectedWrite.h"
 
 namespace faultra {
 namespace {
@@ -40,7 +41,7 @@ const IMAGE_IMPORT_DESCRIPTOR* FirstImportDescriptor(HMODULE module) {
 void* ImportPatchList::patch(HMODULE module, const std::string& exportingModule, void* procedure, bool doNotRecord,
                              bool doNotFail, const std::string& nameForMessages, void* replacement) {
     if (!procedure) throw EProcNull(nameForMessages);
-    const bool consumerLine = !IsNtPlatform();
+    const bool consumerLine = !RunningOnNtLine();
     if (consumerLine && reinterpret_cast<uintptr_t>(module) >= kSharedAreaStart) {
         char name[MAX_PATH] = {};
         GetModuleFileNameA(module, name, sizeof name);

@@ -1,6 +1,6 @@
-#include "crash/capture/hook/VirtualSlots.h"
+#include "crash/hook/VirtualSlots.h"
 
-#include "crash/capture/hook/ProtectedWrite.h"
+#include "crash/hook/ProtectedWrite.h"
 
 namespace faultra {
 namespace {

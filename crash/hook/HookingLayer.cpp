@@ -1,4 +1,4 @@
-#include "crash/capture/hook/HookingLayer.h"
+#include "crash/hook/HookingLayer.h"
 
 #include "crash/config/ProtectedSection.h"
 

@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/InternalErrorLog.h"
+#include "crash/capture/handling/InternalErrorLog.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 
 #include "base/MemoryAccess.h"
 #include "crash/capture/ThreadCaptureState.h"
-#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/Warnings.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/LogFilePath.h"
 #include "crash/config/OperatingSystem.h"

@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/Warnings.h"
+#include "crash/capture/Warnings.h"
 
 #include <windows.h>
 
