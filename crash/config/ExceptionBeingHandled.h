@@ -52,6 +52,9 @@ struct FaultingThread {
     TFaultraStackList* preparedStack = nullptr;  // a call stack the capture point built
     uintptr_t stackCursor = 0;                   // where the walk starts
     uintptr_t stackTop = 0;                      // upper end of the stack to walk
+    // When the walk reads a copy of the stack (stackCursor and stackTop
+    // point into it): the thread's stack address the copy starts from.
+    uintptr_t stackCopyOrigin = 0;
     std::string focusedControlClass;
     std::string focusedControlText;
 };

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "crash/capture/ThrownObject.h"
+#include "crash/capture/handling/ReportComposition.h"
 #include "crash/config/Events.h"
 
 namespace crashlab {
 namespace {
 
+// The class and message as the report shows them.
 void Announce(const char* what, const faultra::TFaultraExceptionRecord& record) {
-    const std::string className = faultra::ClassNameOf(record.RaisedObject);
-    const std::string message = faultra::MessageOf(record.RaisedObject);
+    const std::string className = faultra::ReportTypeName(record.RaisedObject);
+    const std::string message = faultra::ReportMessage(record.RaisedObject, record.OsExceptionInfo);
     std::printf("%s: %s: %s\n", what, className.c_str(), message.c_str());
     std::fflush(stdout);
 }

@@ -1,5 +1,6 @@
 #include "base/AddressValue.h"
 #include "base/ModuleAddress.h"
+#include "crash/capture/Warnings.h"
 #include "crash/capture/handling/BugIdentifier.h"
 #include "crash/capture/handling/EnvironmentVariables.h"
 #include "crash/capture/handling/HandlingFlow.h"
@@ -9,7 +10,6 @@
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/Warnings.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/capture/threads/ThreadsList.h"
@@ -69,7 +69,7 @@ void ComposeReport(ExceptionBeingHandled& exception) {
     record.LoadedModules = &ProcessModules();
     InProgress(exception, Progress::Duplicate);
     SetCurrentExceptionRecord(&record);
-    exception.duplicate = IsLoggedDuplicate(options, exception.bugIdentifier, true);
+    exception.duplicate = CountLoggedDuplicate(options, exception.bugIdentifier, exception.reportText);
     InProgress(exception, Progress::WarningCleared);
     ClearWarning();
     InProgress(exception, Progress::Environment);

@@ -134,6 +134,7 @@ void WalkStackCopy(FaultingThread& thread, const RaiseSnapshot::Copy& copy) {
     if (!copy.bytes) return;
     thread.stackCursor = reinterpret_cast<uintptr_t>(copy.bytes);
     thread.stackTop = thread.stackCursor + copy.size;
+    thread.stackCopyOrigin = copy.origin;
 }
 
 bool Dispatch(ExceptionBeingHandled& exception, const HandlingFlow& flow) {

@@ -14,7 +14,7 @@ void RaiseOnFaultingThread(ExceptionBeingHandled& exception, const std::function
     const std::string logLocation = options.LogLocation();
     RunOnFaultingThread(event);
     if (!exception.bugIdentifier.empty() && (options.LogFlags() != logFlags || options.LogLocation() != logLocation))
-        exception.duplicate = IsLoggedDuplicate(options, exception.bugIdentifier, false);
+        exception.duplicate = IsLoggedDuplicate(options, exception.bugIdentifier);
     options.Publish();
 }
 

@@ -6,8 +6,8 @@
 #include "base/MemoryAccess.h"
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/handling/HandlingRescue.h"
-#include "crash/capture/handling/PausedThreads.h"
 #include "crash/capture/handling/InternalErrorLog.h"
+#include "crash/capture/handling/PausedThreads.h"
 
 namespace faultra {
 namespace {

@@ -6,8 +6,8 @@
 #include "base/AddressValue.h"
 #include "base/MemoryAccess.h"
 #include "base/ModuleAddress.h"
-#include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/StartUpFacts.h"
+#include "crash/capture/handling/ReportLog.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/debuginfo/stack/StackList.h"
 #include "crash/report/text/GeneralGroups.h"
@@ -94,7 +94,7 @@ void StoreAfterFault(const ExceptionBeingHandled& exception, HandlingStep failed
         const std::string text = exception.report && !exception.reportText.empty()
                                      ? MarkedReport(*exception.report, failed)
                                      : MinimalReport(exception, failed);
-        StoreInLog(*options, text, exception.duplicate);
+        StoreInLog(*options, text, exception.bugIdentifier, exception.duplicate);
     } catch (...) {
     }
 }

@@ -23,6 +23,7 @@
 #include "crash/report/system/GeneralFacts.h"
 #include "crash/report/system/ProcessesList.h"
 #include "crash/report/text/ReportText.h"
+#include "rtl/Exceptions.h"
 
 namespace faultra {
 namespace {
@@ -75,7 +76,7 @@ std::string ReportTypeName(const void* object) {
 
 std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord) {
     const std::type_info* type = IsValidObject(object) ? TypeOfThrown(object) : nullptr;
-    if (!type || !CaughtAs<std::exception>(*type, object)) return "Unknown error message.";
+    if (!type || !CaughtAs<std::exception>(*type, object)) return rtl::kUnknownErrorMessage;
     return ExceptionMessage(MessageOf(object), osRecord);
 }
 
@@ -103,7 +104,11 @@ void BuildReport(ExceptionBeingHandled& exception) {
     inputs.processes = &RunningProcesses();
     inputs.raiseAddress = context.raiseAddress;
     inputs.context = record.CpuContext;
-    inputs.walkStart = static_cast<uint32_t>(exception.thread.stackCursor);
+    // The dump shows the thread's own stack addresses, whichever copy of it
+    // the words are read from.
+    const FaultingThread& thread = exception.thread;
+    inputs.walkStart = static_cast<uint32_t>(thread.stackCopyOrigin ? thread.stackCopyOrigin : thread.stackCursor);
+    inputs.stackWords = static_cast<uint32_t>(thread.stackCursor);
     inputs.names.resolve = ResolveAddressForDisplay;
     inputs.names.objectClass = ObjectClassAt;
     inputs.progress = [&exception](int marker) { exception.progressSection = marker; };

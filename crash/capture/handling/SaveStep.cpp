@@ -19,7 +19,7 @@ void SaveReport(ExceptionBeingHandled& exception) {
         if (!logged.empty() && logged != TextsOfModule(GetModuleHandleA(nullptr)).version) DeleteLog(options);
     }
     exception.choices.send = SendDecision(exception);
-    SaveReportToLog(exception.record, options, exception.reportText, exception.duplicate);
+    SaveReportToLog(exception.record, options, exception.reportText, exception.bugIdentifier, exception.duplicate);
 }
 
 }  // namespace faultra

@@ -1,12 +1,12 @@
 #include <windows.h>
 
+#include "crash/capture/Warnings.h"
 #include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingFlow.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/SendDecision.h"
-#include "crash/capture/Warnings.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
