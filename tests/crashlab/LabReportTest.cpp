@@ -288,6 +288,39 @@ TEST_F(LabReport, AThreadObjectsExceptionNamesItsThreadClass) {
     EXPECT_EQ(header->size(), std::next(header)->size()) << "the header is cut at the table's width";
 }
 
+// The headings and item labels of a report, without the values: what a
+// report is made of.
+std::vector<std::string> Outline(const std::string& text) {
+    std::vector<std::string> outline;
+    for (const std::string& line : base::SplitCrLfLines(text)) {
+        if (!line.empty() && line.back() == ':' && line[0] != ' ') outline.push_back(line);
+        if (line.rfind("  ", 0) == 0 && line.find(": ") != std::string::npos)
+            outline.push_back(line.substr(0, line.find(": ")));
+    }
+    return outline;
+}
+
+// An access violation inside the program's custom data request handler
+// ends that handler, not the handling: the report is stored whole, as
+// without the fault, and nothing of custom data is in it.
+TEST_F(LabReport, AFaultyEventHandlerLeavesTheReportWhole) {
+    for (const char* thread : {"", " --thread rtl", " --thread plain"}) {
+        SCOPED_TRACE(thread);
+        removeLog();
+        runLab(std::string("read-av") + thread);
+        const std::string plain = log();
+        removeLog();
+        const std::string output = runLab(std::string("read-av --faulty-event") + thread);
+        const std::string text = log();
+        EXPECT_EQ(Occurrences(output, "report: EAccessViolation"), 1u) << output;
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(Outline(text), Outline(plain)) << text;
+        EXPECT_EQ(text.find("Custom Information"), std::string::npos);
+        EXPECT_EQ(text.find("Handling: "), std::string::npos) << "no step of the handling failed";
+        EXPECT_EQ(text.substr(text.size() - std::min<size_t>(text.size(), 6)), "\r\n\r\n\r\n");
+    }
+}
+
 // The values of one item ("2.7") in every report of a log, in order.
 std::vector<std::string> ItemValues(const std::string& text, const std::string& label) {
     std::vector<std::string> values;

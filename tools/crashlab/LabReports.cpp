@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/config/Events.h"
@@ -17,9 +18,14 @@ void Announce(const char* what, const faultra::TFaultraExceptionRecord& record) 
     std::fflush(stdout);
 }
 
+void ReadNowhere(const faultra::TFaultraExceptionRecord&, std::vector<std::string>& lines) {
+    volatile const int* volatile nowhere = nullptr;
+    lines.push_back(std::to_string(*nowhere));
+}
+
 }  // namespace
 
-void AnnounceReports() {
+void AnnounceReports(bool faultyEvent) {
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("report", record);
@@ -27,6 +33,7 @@ void AnnounceReports() {
     handlers.HandledExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("handled report", record);
     };
+    if (faultyEvent) handlers.CustomDataRequest = ReadNowhere;
     faultra::SetGlobalEventHandlers(std::move(handlers));
 }
 
