@@ -67,6 +67,8 @@ struct UserChoices {
     bool attachScreenshot = false;
     std::string reproduceSteps;
     std::string emailAddress;
+    bool terminate = false;  // the program is to end (or restart) afterwards
+    bool cancelled = false;  // closed with Esc or the close box
 };
 
 // The exception being handled, from the moment the dispatcher takes it to
@@ -104,6 +106,8 @@ struct ExceptionBeingHandled {
     std::string reportText;  // the report's full text; `record.ReportText` points here
     std::vector<std::string> customDataLines;
 
+    // How many exceptions this process has handled, this one included.
+    uint32_t handledInProcess = 0;
     // The part of the handling in progress, for the internal error entry.
     int progressSection = 0;
     HandlerAction action = HandlerAction::Full;

@@ -30,7 +30,7 @@ void CompleteReport(ExceptionBeingHandled& exception) {
         InsertIntoReport(exception, InsertedGroup::CustomInformation, exception.customDataLines);
 
     InProgress(exception, Progress::HandledCount);
-    ++history.handledCount;
+    exception.handledInProcess = ++history.handledCount;
     InProgress(exception, Progress::Message);
     exception.shownMessage = CleanedMessage(exception.thrown.reportMessage);
     if (exception.endAction == EndAction::Restart) exception.endNote = RestartRefusal();

@@ -2,6 +2,7 @@
 
 #include "crash/capture/Warnings.h"
 #include "crash/capture/handling/DisplayRouting.h"
+#include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingFlow.h"
 #include "crash/capture/handling/ProgressSections.h"
@@ -52,6 +53,8 @@ bool ShowDialogs(ExceptionBeingHandled& exception) {
             exception.choices.dialog = Steps().showDialog(exception, again);
             again = true;
         }
+        if (exception.choices.terminate)
+            RequestEndAction(static_cast<EndAction>(exception.options->TerminateButtonAction()));
     } catch (...) {
         Warning(TFaultraLogErrorCode::ShowError, "GUI");
         return false;

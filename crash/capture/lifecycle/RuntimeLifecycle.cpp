@@ -28,6 +28,7 @@
 #include "crash/config/ProtectedSection.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
+#include "crash/dialogs/ReportDialogs.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
@@ -120,6 +121,7 @@ void StartUp() {
     Trace("thread registry");
     ClearWarning();
     History() = HandlingHistory{};
+    InstallReportDialogs();
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
     HandledExceptionClass = HandledObjectClass;

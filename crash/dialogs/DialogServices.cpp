@@ -1,0 +1,37 @@
+#include "crash/dialogs/DialogServices.h"
+
+#include "crash/config/Events.h"
+#include "crash/config/ModuleOptionsEx.h"
+
+namespace faultra {
+
+std::string ShownMessage(const ExceptionBeingHandled& exception) {
+    return exception.customMessage.empty() ? exception.shownMessage : exception.customMessage;
+}
+
+bool SendAvailable(const ExceptionBeingHandled& exception) {
+    const TFaultraModuleOptionsEx& options = *exception.options;
+    return (options.MailDelivery() != 0 || options.WebDelivery() != 0) && !exception.duplicate &&
+           HasBit(options.DialogFlags(), ShowSendChoice);
+}
+
+void PlaceOnActiveMonitor(HWND window, int width, int height) {
+    HWND active = GetForegroundWindow();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT area{};
+    if (GetMonitorInfoA(MonitorFromWindow(active ? active : GetDesktopWindow(), MONITOR_DEFAULTTONEAREST), &monitor))
+        area = monitor.rcWork;
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    MoveWindow(window, area.left + (area.right - area.left - width) / 2,
+               area.top + (area.bottom - area.top - height) / 2, width, height, TRUE);
+}
+
+bool CustomButtonAsksToClose(const ExceptionBeingHandled& exception) {
+    bool close = false;
+    RaiseCustomButtonClick(exception.record, close);
+    return close;
+}
+
+}  // namespace faultra

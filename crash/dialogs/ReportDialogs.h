@@ -1,0 +1,16 @@
+#pragma once
+#include "crash/config/ExceptionBeingHandled.h"
+
+namespace faultra {
+
+// Shows the dialog of the kind in `choices.dialog` (the detailed kind as the
+// compact dialog, until the detailed dialog exists), again while a program
+// handler refuses the termination the user chose; answers the kind to show
+// next. A dialog that cannot reach the screen gives way to a message box
+// and raises: none is tried again in this process.
+DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool again);
+
+// Makes the dialogs the body of the handling's show step.
+void InstallReportDialogs();
+
+}  // namespace faultra

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/support/GuiDriver.h"
+
+// The crash lab's report dialogs, driven from outside as a user would.
+namespace {
+
+using testsupport::Program;
+
+constexpr DWORD kDialogWait = 3000;
+
+// A folder of the test's own for the lab to run in: its options file, its
+// log and the dialogs' settings file start afresh there.
+std::string WorkFolder(const std::string& name, const std::string& options) {
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    const std::string folder = std::string(current) + "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    DeleteFileA((folder + "\\FaultraLog.ini").c_str());
+    DeleteFileA((folder + "\\lab.qxf").c_str());
+    // A log of its own: an error the lab's log holds already is not offered
+    // for sending again.
+    std::string log = folder + "\\lab.qxf";
+    for (size_t at = 0; (at = log.find('\\', at)) != std::string::npos; at += 2) log.insert(at, 1, '\\');
+    std::ofstream(folder + "\\dialog.options", std::ios::binary) << options << "LogLocation = " << log << "\n";
+    return folder;
+}
+
+std::unique_ptr<Program> Lab(const std::string& folder, const std::string& kind) {
+    return std::make_unique<Program>(FAULTRA_LAB, kind + " --thread plain --options \"" + folder + "\\dialog.options\"",
+                                     folder);
+}
+
+struct CaptionSearch {
+    DWORD pid;
+    std::string caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<CaptionSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->pid || !IsWindowVisible(window) || testsupport::Text(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible top-level window of the process with that caption.
+HWND WaitForCaption(const Program& lab, const std::string& caption, DWORD timeoutMs = kDialogWait) {
+    CaptionSearch search{lab.pid(), caption, nullptr};
+    testsupport::WaitUntil(
+        [&] {
+            EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+HWND Control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ReportDialog, CompactDialogShowsTheErrorAndItsOkLetsTheLabGoOn) {
+    const std::string folder = WorkFolder("compact-ok", "DialogKind = 2\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog) << "no compact dialog";
+    EXPECT_EQ(testsupport::Text(Control(dialog, 102)),
+              "The application has encountered a problem. We are sorry for the inconvenience.");
+    EXPECT_NE(testsupport::Text(Control(dialog, 103)).find("Access violation"), std::string::npos)
+        << testsupport::Text(Control(dialog, 103));
+    // No channel: nothing to send, so one button, and no end choice before
+    // the fourth error.
+    EXPECT_EQ(testsupport::Text(Control(dialog, 1001)), "&OK");
+    EXPECT_FALSE(testsupport::Visible(Control(dialog, 1000)));
+    EXPECT_FALSE(testsupport::Visible(Control(dialog, 104)));
+    EXPECT_FALSE(testsupport::Visible(Control(dialog, 111)));
+    testsupport::Screenshot(dialog, folder + "\\compact.png");
+    testsupport::Click(Control(dialog, 1001));
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+TEST(ReportDialog, EndChoiceTerminatesOnlyWhenTicked) {
+    const struct {
+        const char* options;
+        const char* choiceText;
+        bool tick;
+        DWORD exitCode;
+    } cases[] = {
+        {"TerminateButtonAction = 1\n", "Terminate application.", true, 1},
+        {"TerminateButtonAction = 1\n", "Terminate application.", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + (c.tick ? " ticked" : " not ticked"));
+        const std::string folder =
+            WorkFolder("compact-end", std::string("DialogKind = 2\nTerminateButtonAfter = 0\n") + c.options);
+        auto lab = Lab(folder, "read-av");
+        HWND dialog = WaitForCaption(*lab, "Error occurred");
+        ASSERT_TRUE(dialog);
+        HWND choice = Control(dialog, 104);
+        ASSERT_TRUE(testsupport::Visible(choice));
+        EXPECT_EQ(testsupport::Text(choice), c.choiceText);
+        if (c.tick) testsupport::Click(choice);
+        testsupport::WaitUntil([&] { return !c.tick || SendMessageA(choice, BM_GETCHECK, 0, 0) == BST_CHECKED; },
+                               kDialogWait);
+        testsupport::Click(Control(dialog, 1001));
+        ASSERT_TRUE(lab->waitForExit());
+        EXPECT_EQ(lab->exitCode(), c.exitCode);
+    }
+}
+
+// A channel makes the report sendable: the e-mail box is there, and an
+// address it cannot be keeps the dialog open.
+TEST(ReportDialog, InvalidEmailAddressIsRefusedAndAValidOneKept) {
+    const std::string folder =
+        WorkFolder("compact-email", "DialogKind = 2\nWebDelivery = 1\nWebAddress = http://127.0.0.1:9/\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    testsupport::Screenshot(dialog, folder + "\\email.png");
+    EXPECT_TRUE(testsupport::Visible(Control(dialog, 1000)));
+    EXPECT_EQ(testsupport::Text(Control(dialog, 1000)), "&Send Error Report");
+    EXPECT_EQ(testsupport::Text(Control(dialog, 1001)), "&Don't Send");
+    EXPECT_EQ(testsupport::Text(Control(dialog, 110)), "Email address (optional): ");
+    HWND email = Control(dialog, 111);
+    ASSERT_TRUE(testsupport::Visible(email));
+    testsupport::TypeText(email, "ana@farmacia");
+    testsupport::WaitUntil([&] { return testsupport::Text(email) == "ana@farmacia"; }, kDialogWait);
+    testsupport::Click(Control(dialog, 1001));
+    HWND refusal = WaitForCaption(*lab, "Error.");
+    ASSERT_TRUE(refusal) << "no refusal";
+    EXPECT_TRUE(testsupport::FindByText(refusal, "Invalid email."));
+    PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(refusal); }, kDialogWait));
+    EXPECT_TRUE(lab->running());
+    EXPECT_TRUE(IsWindowVisible(dialog));
+
+    testsupport::TypeText(email, ".br");
+    testsupport::WaitUntil([&] { return testsupport::Text(email) == "ana@farmacia.br"; }, kDialogWait);
+    testsupport::Click(Control(dialog, 1001));
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_NE(FileText(folder + "\\FaultraLog.ini").find("Email=ana@farmacia.br"), std::string::npos);
+}
+
+TEST(ReportDialog, MessageBoxKindShowsTheMessage) {
+    const std::string folder = WorkFolder("message-box", "DialogKind = 1\n");
+    auto lab = Lab(folder, "lab-error");
+    HWND box = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(Control(box, 102));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+TEST(ReportDialog, NoDialogKindLeavesNothingWaiting) {
+    const std::string folder = WorkFolder("no-dialog", "DialogKind = 0\nTerminateButtonAfter = 0\n");
+    auto lab = Lab(folder, "read-av");
+    ASSERT_TRUE(lab->waitForExit(5000));
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+}  // namespace
