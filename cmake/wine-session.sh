@@ -2,7 +2,11 @@
 # One Wine session for a whole build or test run: a persistent wineserver for
 # the project's prefix and an Xvfb display that lives exactly as long as it.
 #   wine-session.sh ensure   start both if needed; prints the display
-#   wine-session.sh end      stop both and wait until they are gone
+#   wine-session.sh end      stop both and wait until they are gone, unless
+#                            a program still holds the session
+# The prefix, and so the session, is shared by every build tree and test run
+# of the machine: wine-run.sh holds "users" (shared) while its program runs,
+# and only a session nobody holds is ended.
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=../scripts/env.sh
@@ -51,6 +55,10 @@ ensure() {
 }
 
 end() {
+  # Held while ending: a program that starts meanwhile waits for it, then
+  # starts a new session.
+  exec 8>>"$state/users"
+  flock -xn 8 || return 0
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
   local xpid

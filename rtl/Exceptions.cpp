@@ -55,7 +55,7 @@ std::string ExceptionMessage(std::exception_ptr error) {
         return e.what();
     } catch (...) {
     }
-    return "Unknown exception";
+    return kUnknownErrorMessage;
 }
 
 }  // namespace rtl

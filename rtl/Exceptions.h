@@ -102,6 +102,10 @@ private:
     uint32_t errorCode_;
 };
 
+// The message of a thrown value that is no exception and carries none; the
+// crash reports show the same text.
+inline constexpr const char kUnknownErrorMessage[] = "Unknown error message.";
+
 // The message text of an exception of any kind, for the message boxes.
 std::string ExceptionMessage(std::exception_ptr error);
 

@@ -9,7 +9,7 @@ source "$here/env.sh"
 
 packages=(
   wine wine32:i386 wine64 fonts-wine
-  g++-mingw-w64-i686 libz-mingw-w64-dev libgcrypt-mingw-w64-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev libgcrypt-mingw-w64-dev
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
   g++ zlib1g-dev llvm-14-dev pxlib-dev libgcrypt20-dev

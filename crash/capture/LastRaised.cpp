@@ -39,6 +39,9 @@ RaisedException LastValidRaise() {
 bool LastRaisedWasLibraryRaise() { return wasLibraryRaise; }
 void SetLastRaisedWasLibraryRaise(bool libraryRaise) { wasLibraryRaise = libraryRaise; }
 
+RaisedException ThisThreadsRaise() { return threadRaise; }
+void RestoreThisThreadsRaise(const RaisedException& raise) { threadRaise = raise; }
+
 void* RaiseAddressOf(const void* object) {
     if (object && threadRaise.object == object) return threadRaise.address;
     std::lock_guard<std::mutex> hold(lock);

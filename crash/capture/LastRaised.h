@@ -24,6 +24,11 @@ RaisedException LastValidRaise();
 bool LastRaisedWasLibraryRaise();
 void SetLastRaisedWasLibraryRaise(bool libraryRaise);
 
+// This thread's own last raise, kept across a raise that is swallowed
+// while its exception is still in flight.
+RaisedException ThisThreadsRaise();
+void RestoreThisThreadsRaise(const RaisedException& raise);
+
 // Where `object` was raised, when it is this thread's last raise or the
 // process's current or last valid one (the raise address of the exception a
 // catch block is handling); null otherwise.

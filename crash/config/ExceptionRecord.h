@@ -25,9 +25,8 @@ struct TFaultraExceptionRecord {
 };
 static_assert(sizeof(TFaultraExceptionRecord) == 36, "other modules read the record as 36 bytes");
 
-// The one record of this module, and the reference to it that is set while
-// an exception is being handled (null otherwise).
-TFaultraExceptionRecord& ExceptionRecord();
+// The record of the exception being handled, set once its report is made
+// (null otherwise).
 TFaultraExceptionRecord* CurrentExceptionRecord();
 void SetCurrentExceptionRecord(TFaultraExceptionRecord* record);
 

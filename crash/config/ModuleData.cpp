@@ -74,10 +74,9 @@ std::string AskModule(HMODULE module) {
     uint8_t buffer[256] = {};
     if (!CodeCanRun(module)) return {};
     if (auto ex = base::ExportedProcedure<PasswordRequestEventEx>(module, kPasswordRequestExEntry)) {
-        // The exception being handled: its modules' data are read while its
-        // call stack is built, on the handling thread.
+        // The exception being handled, once its report is being made.
         const TFaultraExceptionRecord* current = CurrentExceptionRecord();
-        ex(current ? *current : ExceptionRecord(), buffer, 255);
+        ex(current ? *current : TFaultraExceptionRecord{}, buffer, 255);
     } else if (auto plain = base::ExportedProcedure<PasswordRequestEvent>(module, kPasswordRequestEntry)) {
         plain(buffer, 255);
     }

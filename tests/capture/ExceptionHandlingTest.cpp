@@ -10,17 +10,23 @@
 #include <vector>
 
 #include "FirstChanceCases.h"
+#include "crash/capture/LastRaised.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThrownObject.h"
-#include "crash/capture/handling/ReportComposition.h"
+#include "crash/capture/handling/Dispatcher.h"
+#include "crash/capture/handling/HandlingRescue.h"
 #include "crash/capture/points/ExceptionManager.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/config/Events.h"
+#include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/report/text/ReportText.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Thread.h"
 #include "rtl/ThrownObjects.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -250,16 +256,21 @@ TEST(Report, CustomDataAndTheUsersRequestFollowTheGeneralPart) {
         lines.push_back("Caixa=3");
     };
     const auto registration = faultra::RegisterEventHandlers(std::move(handlers));
+    // The pieces as the dialogs see them, once the user's request is in.
+    faultra::ReportText report;
+    faultra::Steps().releaseScreenshot = [&report](faultra::ExceptionBeingHandled& exception) {
+        report = *exception.report;
+    };
     try {
         throw rtl::EConvertError("with groups");
     } catch (const std::exception& e) {
         HandOver(e);
     }
+    faultra::Steps().releaseScreenshot = nullptr;
     faultra::UnregisterEventHandlers(registration);
     options.SetReproduceSteps("");
     options.SetLogFlags(logFlags);
 
-    const faultra::ReportText& report = faultra::LastReport();
     const std::string groups =
         "\r\n\r\nCustom Information:\r\n-------------------\r\n  8.1 Loja : Centro\r\n  8.2 Caixa: 3\r\n"
         "\r\nRequest:\r\n------------------------------\r\n  8.1 : Abri a tela de vendas.\r\n"
@@ -271,6 +282,72 @@ TEST(Report, CustomDataAndTheUsersRequestFollowTheGeneralPart) {
     EXPECT_EQ(report.lastReport, report.fullText);
     EXPECT_EQ(report.generalPart + "\r\nCall Stack Information:",
               report.fullText.substr(0, report.fullText.find("Call Stack Information:") + 23));
+}
+
+__attribute__((noinline)) void FaultHere() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+// A fault inside a step ends that step, not the handling: the report as far
+// as it was built is stored, marked with the step; without a report the
+// minimal one; the end is reached either way. A fault after the saving
+// leaves the saved report alone.
+TEST(HandlingFaults, AFaultyStepStillLeavesItsReportInTheLog) {
+    using faultra::HandlingStep;
+    const struct {
+        HandlingStep step;
+        bool marked;   // the whole report with the line of the step
+        bool minimal;  // only the minimal report
+    } cases[] = {
+        {HandlingStep::Decide, false, true}, {HandlingStep::Compose, false, true},
+        {HandlingStep::Notify, true, false}, {HandlingStep::Complete, true, false},
+        {HandlingStep::Show, true, false},   {HandlingStep::Save, true, false},
+        {HandlingStep::Send, false, false},
+    };
+    testsupport::ScratchFolder scratch;
+    faultra::TFaultraModuleOptionsEx& options = *faultra::RuntimeOptions();
+    const std::string logLocation = options.LogLocation();
+    options.SetLogLocation(scratch.file("faults.qxf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(faultra::HandlingStepName(c.step));
+        DeleteFileA(scratch.file("faults.qxf").c_str());
+        static int ended;
+        ended = 0;
+        faultra::HandlingFlow flow = faultra::StandardFlow();
+        flow[c.step] = [](faultra::ExceptionBeingHandled&) { FaultHere(); };
+        flow[HandlingStep::End] = [](faultra::ExceptionBeingHandled& exception) {
+            ++ended;
+            faultra::StandardFlow()[HandlingStep::End](exception);
+        };
+        bool previousRuns = false;
+        try {
+            throw rtl::EConvertError("in a faulty handling");
+        } catch (const std::exception&) {
+            void* object = rtl::CurrentThrownObject();
+            faultra::ExceptionBeingHandled exception(object, faultra::RaiseAddressOf(object), true);
+            previousRuns = faultra::Dispatch(exception, flow);
+        }
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(previousRuns) << "the program's own handling shows what the report may not have";
+        const std::string log = testsupport::ReadText(scratch.file("faults.qxf"));
+        const std::string line = faultra::FailedStepLine(c.step);
+        EXPECT_EQ(log.find(line) != std::string::npos, c.marked || c.minimal) << log;
+        EXPECT_EQ(log.find("\r\nCall Stack Information:\r\n") != std::string::npos, true) << log;
+        EXPECT_EQ(log.find("\r\nModules Information:") != std::string::npos, !c.minimal) << log;
+        if (c.minimal) {
+            EXPECT_NE(log.find("  Class  : EConvertError\r\n  Message: in a faulty handling.\r\n"), std::string::npos)
+                << log;
+            EXPECT_NE(log.find("  Module : capture_runtime_tests.exe\r\n"), std::string::npos) << log;
+        }
+        if (c.marked) {
+            // At the end of the general part, before the call stack.
+            EXPECT_LT(log.find(line), log.find("Call Stack Information:"));
+            EXPECT_NE(log.find("Network:"), std::string::npos);
+            EXPECT_LT(log.find("Network:"), log.find(line));
+        }
+    }
+    options.SetLogLocation(logLocation);
 }
 
 }  // namespace

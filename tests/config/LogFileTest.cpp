@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <future>
 #include <string>
+#include <thread>
 
 #include "SampleReport.h"
 #include "crash/config/DuplicateErrors.h"
 #include "crash/config/FileAccess.h"
 #include "crash/config/LogFile.h"
+#include "crash/config/LogLock.h"
+#include "crash/config/LogUpdate.h"
 #include "crash/config/ModuleOptions.h"
 
 using faultra::TLogFile;
@@ -187,6 +191,52 @@ TEST_F(LogFileTest, ACountThatIsNoNumberRestartsAtTwo) {
     log.AddReport(configtest::SampleReport("4A1F", "muitos"), 32);
     EXPECT_TRUE(faultra::IsDuplicateError(log, "4A1F", true, options));
     EXPECT_EQ(log.GetValue("2.8", 0), "2");
+}
+
+// A process that keeps the log longer than a writer waits: the writer
+// leaves its report beside the log, and the next store takes it in, counted
+// in its error's entry when the log holds that error.
+TEST_F(LogFileTest, AWriterKeptOutLeavesItsReportForTheNextStore) {
+    faultra::TFaultraModuleOptions options("Caixa.exe");
+    options.SetLogFlags(static_cast<uint8_t>(options.LogFlags() | (1 << faultra::SkipDuplicates)));
+    faultra::StoreReportInLog(path_, configtest::SampleReport("4A1F"), "4A1F", 32, options);
+    const auto pendingFiles = [&] {
+        int count = 0;
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA((path_ + ".*.pending").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return 0;
+        do ++count;
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+        return count;
+    };
+    {
+        // Another holder of the lock: a mutex owned by another thread keeps
+        // this one out as another process would.
+        std::promise<void> taken, done;
+        std::thread holder([&] {
+            const faultra::TLogLock lock(path_, 0);
+            EXPECT_TRUE(lock.held());
+            taken.set_value();
+            done.get_future().wait();
+        });
+        taken.get_future().wait();
+        faultra::StoreReportInLog(path_, configtest::SampleReport("0B0B"), "0B0B", 32, options);
+        EXPECT_TRUE(faultra::CountRepeatInLog(path_, configtest::SampleReport("4A1F"), "4A1F", options));
+        EXPECT_EQ(pendingFiles(), 2);
+        TLogFile unchanged(path_, true);
+        EXPECT_EQ(unchanged.ReportCount(), 1);
+        EXPECT_EQ(unchanged.GetValue("2.8", 0), "1");
+        done.set_value();
+        holder.join();
+    }
+    faultra::StoreReportInLog(path_, configtest::SampleReport("C0DE"), "C0DE", 32, options);
+    EXPECT_EQ(pendingFiles(), 0);
+    TLogFile log(path_, true);
+    ASSERT_EQ(log.ReportCount(), 3);
+    EXPECT_EQ(log.report(0), configtest::SampleReport("4A1F", "2"));
+    EXPECT_EQ(log.report(1), configtest::SampleReport("0B0B"));
+    EXPECT_EQ(log.report(2), configtest::SampleReport("C0DE"));
 }
 
 }  // namespace

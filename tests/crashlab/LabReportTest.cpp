@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/PlainText.h"
@@ -27,20 +29,35 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 // The lab with its log in a scratch folder of the test.
 class LabReport : public ::testing::Test {
 protected:
-    std::string runLab(const std::string& arguments) {
+    void SetUp() override { setOptions(""); }
+    // The lab's options: its log here, and `more` lines.
+    void setOptions(const std::string& more) {
         std::string location;
         for (char c : logPath()) location += c == '\\' ? "\\\\" : std::string(1, c);
-        const std::string options = scratch_.write("log.options", "LogLocation = " + location + "\r\n");
-        const testsupport::CapturedRun run = testsupport::RunCaptured(std::string("\"") + FAULTRA_LAB + "\" " +
-                                                                      arguments + " --options \"" + options + "\"");
+        options_ = scratch_.write("log.options", "LogLocation = " + location + "\r\n" + more);
+    }
+    std::string labCommand(const std::string& arguments) const {
+        return std::string("\"") + FAULTRA_LAB + "\" " + arguments + " --options \"" + options_ + "\"";
+    }
+    std::string runLab(const std::string& arguments) {
+        const testsupport::CapturedRun run = testsupport::RunCaptured(labCommand(arguments));
         EXPECT_TRUE(run.finished);
         return run.output;
+    }
+    // Every lab started at once, each with its arguments.
+    void runLabsTogether(const std::vector<std::string>& arguments) {
+        std::vector<std::thread> labs;
+        for (const std::string& each : arguments)
+            labs.emplace_back(
+                [command = labCommand(each)] { EXPECT_TRUE(testsupport::RunCaptured(command).finished) << command; });
+        for (std::thread& lab : labs) lab.join();
     }
     std::string logPath() const { return scratch_.file("lab.qxf"); }
     void removeLog() const { DeleteFileA(logPath().c_str()); }
     std::string log() const { return testsupport::ReadText(logPath()); }
 
     testsupport::ScratchFolder scratch_;
+    std::string options_;
 };
 
 // The groups of the general part: each header's rule is as long as the
@@ -269,6 +286,213 @@ TEST_F(LabReport, AThreadObjectsExceptionNamesItsThreadClass) {
     EXPECT_NE(header->find("; Class=crashlab::"), std::string::npos) << *header;
     EXPECT_EQ(header->find("[Main]"), std::string::npos) << *header;
     EXPECT_EQ(header->size(), std::next(header)->size()) << "the header is cut at the table's width";
+}
+
+// The headings and item labels of a report, without the values: what a
+// report is made of.
+std::vector<std::string> Outline(const std::string& text) {
+    std::vector<std::string> outline;
+    for (const std::string& line : base::SplitCrLfLines(text)) {
+        if (!line.empty() && line.back() == ':' && line[0] != ' ') outline.push_back(line);
+        if (line.rfind("  ", 0) == 0 && line.find(": ") != std::string::npos)
+            outline.push_back(line.substr(0, line.find(": ")));
+    }
+    return outline;
+}
+
+// An access violation inside the program's custom data request handler
+// ends that handler, not the handling: the report is stored whole, as
+// without the fault, and nothing of custom data is in it.
+TEST_F(LabReport, AFaultyEventHandlerLeavesTheReportWhole) {
+    for (const char* thread : {"", " --thread rtl", " --thread plain"}) {
+        SCOPED_TRACE(thread);
+        removeLog();
+        runLab(std::string("read-av") + thread);
+        const std::string plain = log();
+        removeLog();
+        const std::string output = runLab(std::string("read-av --faulty-event") + thread);
+        const std::string text = log();
+        EXPECT_EQ(Occurrences(output, "report: EAccessViolation"), 1u) << output;
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(Outline(text), Outline(plain)) << text;
+        EXPECT_EQ(text.find("Custom Information"), std::string::npos);
+        EXPECT_EQ(text.find("Handling: "), std::string::npos) << "no step of the handling failed";
+        EXPECT_EQ(text.substr(text.size() - std::min<size_t>(text.size(), 6)), "\r\n\r\n\r\n");
+    }
+}
+
+// The values of one item ("2.7") in every report of a log, in order.
+std::vector<std::string> ItemValues(const std::string& text, const std::string& label) {
+    std::vector<std::string> values;
+    for (const std::string& line : base::SplitCrLfLines(text))
+        if (line.rfind("  " + label + " ", 0) == 0) values.push_back(line.substr(line.find(": ") + 2));
+    return values;
+}
+
+// Labs failing at the same moment into one log: eight different errors leave
+// eight reports, one error raised by eight labs one report counting eight.
+// A race, so a few rounds.
+TEST_F(LabReport, LabsFailingTogetherLoseNoReportAndCountARepeatOnce) {
+    // rethrow is left out: its report is of the first raise, convert-error's.
+    const std::vector<std::string> distinct = {
+        "read-av",   "write-av",      "divide-by-zero", "convert-error",
+        "lab-error", "runtime-error", "throw-int",      "read-av --thread plain"};
+    const std::vector<std::string> same(8, "convert-error --thread plain");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        removeLog();
+        runLabsTogether(distinct);
+        const std::vector<std::string> ids = ItemValues(log(), "2.7");
+        EXPECT_EQ(ids.size(), 8u);
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 8u);
+        EXPECT_EQ(ItemValues(log(), "2.8"), std::vector<std::string>(8, "1"));
+
+        removeLog();
+        runLabsTogether(same);
+        EXPECT_EQ(ItemValues(log(), "2.7").size(), 1u);
+        EXPECT_EQ(ItemValues(log(), "2.8"), std::vector<std::string>{"8"});
+    }
+    for (const char* waiting : {"*.pending", "*.part"}) {
+        WIN32_FIND_DATAA found;
+        const HANDLE left = FindFirstFileA(scratch_.file(waiting).c_str(), &found);
+        EXPECT_EQ(left, INVALID_HANDLE_VALUE) << "a report was left beside the log: " << found.cFileName;
+        if (left != INVALID_HANDLE_VALUE) FindClose(left);
+    }
+}
+
+// A report read back: its general items and the rows of its call stack.
+struct ReadReport {
+    std::map<std::string, std::string> items;
+    std::vector<std::string> stackRows;
+    std::vector<std::string> lines;
+};
+
+ReadReport Read(const std::string& text) {
+    ReadReport report;
+    report.lines = base::SplitCrLfLines(text);
+    size_t at = 2;
+    ExpectGeneralGroups(report.lines, at, report.items);
+    report.stackRows = Table(report.lines, at, "Call Stack Information").rows;
+    return report;
+}
+
+uint16_t Crc16Xmodem(const std::string& text) {
+    uint16_t crc = 0;
+    for (const unsigned char byte : text) {
+        crc ^= static_cast<uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
+// The identifier of an error in a thread is the checksum of the report's
+// application, module and type and of the rows with a line of the faulting
+// thread's own stack; the rows of its creator's stack, which follow under
+// "Calling Thread", are not part of it.
+TEST_F(LabReport, TheIdOfAFaultInAThreadReadsOnlyThatThreadsOwnRows) {
+    for (const char* arguments : {"lab-error --thread rtl", "read-av --thread plain", "divide-by-zero"}) {
+        SCOPED_TRACE(arguments);
+        removeLog();
+        runLab(arguments);
+        const ReadReport report = Read(log());
+        ASSERT_GE(report.stackRows.size(), 3u);
+        ASSERT_EQ(report.stackRows[0].rfind("|*Exception Thread: ", 0), 0u) << report.stackRows[0];
+        std::string summed = report.items.at("1.2") + report.items.at("2.3") + report.items.at("2.5");
+        size_t row = 2;
+        int ownRows = 0;
+        for (; row < report.stackRows.size() && report.stackRows[row][9] == '|'; ++row) {
+            const std::vector<std::string> cells = Cells(report.stackRows[row]);
+            const size_t bracket = cells[5].find('[');
+            if (bracket == std::string::npos) continue;
+            summed += cells[2] + cells[3] + cells[4] + cells[5].substr(bracket + 1, cells[5].size() - bracket - 2);
+            ++ownRows;
+        }
+        EXPECT_GT(ownRows, 0);
+        char id[8];
+        std::snprintf(id, sizeof id, "%04X", Crc16Xmodem(summed));
+        EXPECT_EQ(report.items.at("2.7"), id);
+        if (std::string(arguments).find("--thread") == std::string::npos) continue;
+        const bool creatorShown =
+            std::any_of(report.stackRows.begin() + row, report.stackRows.end(),
+                        [](const std::string& r) { return r.rfind("|Calling Thread: ", 0) == 0; });
+        EXPECT_TRUE(creatorShown) << "no creator's stack: the case proves nothing";
+    }
+}
+
+// The stack dump shows the faulting thread's stack from where the walk
+// started, at the addresses the words had there, also when the exception
+// reached the runtime from a catch block and the words were read from a
+// copy: its first address is the ESP of the fault.
+TEST_F(LabReport, TheStackDumpStartsAtTheFaultsStackPointer) {
+    setOptions("BehaviourFlags = MainModuleRule ReportHandledExceptions\r\n");
+    for (const char* arguments : {"read-av", "read-av --thread rtl", "read-av --handled", "write-av --thread plain"}) {
+        SCOPED_TRACE(arguments);
+        removeLog();
+        runLab(arguments);
+        const std::vector<std::string> lines = base::SplitCrLfLines(log());
+        const auto registers = std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return line.rfind("ECX: ", 0) == 0; });
+        const auto title = std::find(lines.begin(), lines.end(), "Stack:               Memory Dump:");
+        ASSERT_NE(registers, lines.end());
+        ASSERT_LT(title + 2, lines.end());
+        const std::string esp = registers->substr(registers->find("ESP: ") + 5, 8);
+        EXPECT_EQ((title + 2)->substr(0, 8), esp) << *(title + 2);
+        EXPECT_EQ((title + 3)->substr(0, 8), [&] {
+            char next[12];
+            std::snprintf(next, sizeof next, "%08lX", std::stoul(esp, nullptr, 16) + 4);
+            return std::string(next);
+        }());
+    }
+}
+
+// A thrown value that is no object has one message wherever it is shown.
+TEST_F(LabReport, AThrownIntHasOneMessageEverywhere) {
+    std::string output = runLab("throw-int");
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    const ReadReport report = Read(log());
+    const std::string message = "Unknown error message.";
+    EXPECT_EQ(report.items.at("2.6"), message);
+    EXPECT_NE(output.find("report: int: " + message + "\n"), std::string::npos) << output;
+    ASSERT_NE(output.rfind("the exception ended the lab: "), std::string::npos) << output;
+    EXPECT_EQ(output.substr(output.rfind("the exception ended the lab: ")),
+              "the exception ended the lab: " + message + "\n");
+}
+
+// Every process of the table with the priority class the system gives it;
+// this test's own process below normal while the lab runs.
+TEST_F(LabReport, ProcessPrioritiesAreTheSystems) {
+    const DWORD ownClass = GetPriorityClass(GetCurrentProcess());
+    ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
+    runLab("convert-error");
+    SetPriorityClass(GetCurrentProcess(), ownClass);
+    const std::map<DWORD, std::string> names = {
+        {IDLE_PRIORITY_CLASS, "Low"},      {BELOW_NORMAL_PRIORITY_CLASS, "Below-Normal"},
+        {NORMAL_PRIORITY_CLASS, "Normal"}, {ABOVE_NORMAL_PRIORITY_CLASS, "Above-Normal"},
+        {HIGH_PRIORITY_CLASS, "High"},     {REALTIME_PRIORITY_CLASS, "Real-Time"},
+    };
+    const std::vector<std::string> lines = base::SplitCrLfLines(log());
+    size_t at = std::find(lines.begin(), lines.end(), "Processes Information:") - lines.begin();
+    ASSERT_LT(at, lines.size());
+    const TableRows processes = Table(lines, at, "Processes Information");
+    int own = 0, compared = 0;
+    for (const std::string& row : processes.rows) {
+        const std::vector<std::string> cells = Cells(row);
+        ASSERT_EQ(cells.size(), 8u) << row;
+        if (std::stoul(cells[0]) == GetCurrentProcessId()) {
+            ++own;
+            EXPECT_EQ(cells[5], "Below-Normal") << row;
+            continue;
+        }
+        const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, std::stoul(cells[0]));
+        if (!process) continue;  // ended since
+        const DWORD priorityClass = GetPriorityClass(process);
+        CloseHandle(process);
+        ASSERT_TRUE(names.count(priorityClass)) << row;
+        EXPECT_EQ(cells[5], names.at(priorityClass)) << row;
+        ++compared;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

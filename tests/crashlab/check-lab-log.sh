@@ -71,5 +71,31 @@ awk -F'|' '
 [ -s "$folder/rows.tsv" ] || fail "no call-stack row of the lab's own code has a line"
 "$oracle" "$folder/rows.tsv" || fail "call-stack rows differ from the image's DWARF"
 
+# The same rows against binutils' reading of the inline chain: a row is its
+# last level, the routine that holds the code and the line of the call in
+# it, so the unit is the routine's own file even where code was inlined.
+image_base="$(i686-w64-mingw32-objdump -p "$lab" | awk '$1 == "ImageBase" { print $2 }')"
+cut -f2 "$folder/rows.tsv" | while read -r offset; do printf '0x%X\n' $((16#$image_base + 16#$offset)); done |
+  i686-w64-mingw32-addr2line -a -f -i -e "$lab" |
+  awk '/^0x[0-9a-f]+$/ { if (n) print routine "\t" where; n = 0; next }
+       { if (n % 2 == 0) routine = $0; else where = $0; n++ }
+       END { if (n) print routine "\t" where }' |
+  c++filt > "$folder/addr2line.tsv" || fail "addr2line's inline chains could not be read"
+paste "$folder/rows.tsv" "$folder/addr2line.tsv" | awk -F'\t' '
+  {
+    unit = $3; class = $4; routine = $5; line = $6; level = $7; where = $8
+    sub(/ \(discriminator.*/, "", where)
+    file = where; sub(/:[0-9?]+$/, "", file); sub(/.*\//, "", file)
+    number = where; sub(/.*:/, "", number)
+    # Its name as the routine level gives it (the class the LLVM check
+    # above compares): short, or qualified with its parameters.
+    named = routine; sub(/::<lambda.*/, "", named)
+    if (unit != file || line != number || index(level, named) == 0)
+      printf "row +%s: %s | %s | %s | %s; addr2line: %s at %s\n", $2, unit, class, routine, line, level, where
+  }' > "$folder/addr2line-differences.txt" || fail "the rows could not be compared with addr2line's"
+[ -s "$folder/addr2line.tsv" ] || fail "addr2line read none of the rows"
+[ -s "$folder/addr2line-differences.txt" ] &&
+  { cat "$folder/addr2line-differences.txt"; fail "call-stack rows differ from addr2line's inline chain"; }
+
 [ "$failures" -eq 0 ] && echo "the lab's log and its XML copy: all checks passed"
 exit $((failures > 0))

@@ -88,6 +88,21 @@ TEST_F(CpuPartTest, RegistersAndTheCombinedDump) {
     for (size_t i = 9; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 96u);
 }
 
+// A copy of the stack taken before the stack changed is shown at the
+// addresses its words had on the thread's stack.
+TEST_F(CpuPartTest, AStackCopyIsShownAtTheThreadsAddresses) {
+    uint32_t copy[16];
+    for (uint32_t i = 0; i < 16; ++i) copy[i] = 0x11111111u * i;
+    uint8_t* memory = pages_.code();
+    const std::vector<std::string> lines =
+        Lines(faultra::BuildStackDump(0x0012FF40, AddressOf(memory), AddressOf(copy)));
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0].substr(0, 18), "0012FF40: 00000000");
+    EXPECT_EQ(lines[15].substr(0, 18), "0012FF7C: FFFFFFFF");
+    const uint32_t unreadable = AddressOf(pages_.code() - 16);
+    EXPECT_EQ(faultra::BuildStackDump(0x0012FF40, AddressOf(memory), unreadable), "") << "the copy must be readable";
+}
+
 TEST_F(CpuPartTest, WithoutContextOrReadableMemory) {
     uint32_t stack[16] = {};
     const std::vector<std::string> lines =

@@ -110,7 +110,7 @@ TEST(ExceptionClasses, ExceptionMessageOfAnyThrownValue) {
     EXPECT_EQ(capture([] { throw rtl::EConvertError("'x' is not a valid integer value"); }),
               "'x' is not a valid integer value");
     EXPECT_EQ(capture([] { throw std::out_of_range("vector::_M_range_check"); }), "vector::_M_range_check");
-    EXPECT_EQ(capture([] { throw 42; }), "Unknown exception");
+    EXPECT_EQ(capture([] { throw 42; }), "Unknown error message.");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A program for the module data builder's tests: a free function, methods,
-// a lambda and a routine with a cold part, built at -O2.
+// a lambda, a routine with a cold part and one with a header's code inlined
+// into it, built at -O2.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace sample {
 
@@ -32,12 +34,17 @@ __attribute__((noinline)) int Checked(int value) {
     return value * 3;
 }
 
+__attribute__((noinline)) size_t Measure(const char* text) {
+    const std::string copy(text);
+    return copy.size() + copy.find('x');
+}
+
 }  // namespace sample
 
 int main(int argc, char**) {
     auto twice = [](int value) __attribute__((noinline)) { return value * 2 + std::rand() % 3; };
     sample::Ledger ledger;
     ledger.Post(sample::Accumulate(argc + 4));
-    std::printf("%d %d %d\n", ledger.Balance(), twice(argc), sample::Checked(argc));
+    std::printf("%d %d %d %zu\n", ledger.Balance(), twice(argc), sample::Checked(argc), sample::Measure("lexicon"));
     return 0;
 }

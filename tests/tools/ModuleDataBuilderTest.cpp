@@ -30,8 +30,8 @@ protected:
     static std::string LineTableOf(const std::string& block) {
         faultra::TFaultraModuleOptions options("");
         faultra::ModuleDataTarget target{options};
-        faultra::ReadResourceBlock(faultra::ByteReader(block), target, false, [] { return std::string("segredo"); },
-                                   nullptr);
+        faultra::ReadResourceBlock(
+            faultra::ByteReader(block), target, false, [] { return std::string("segredo"); }, nullptr);
         EXPECT_TRUE(target.PasswordOk);
         EXPECT_EQ(options.DialogKind(), 3);
         return *target.LineTable;
@@ -53,10 +53,17 @@ protected:
         return faultra::LookupLineTable(table, address - image->imageBase - 4096, {6020, "segredo", true}, code);
     }
 
+    // LLVM's inline chain at the address, innermost code first, the routine
+    // that holds the code (with the line of the call in it) last.
+    static llvm::DIInliningInfo InlineChain(uint32_t address) {
+        return dwarf->getInliningInfoForAddress({address, llvm::object::SectionedAddress::UndefSection},
+                                                {llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath,
+                                                 llvm::DILineInfoSpecifier::FunctionNameKind::None});
+    }
     static llvm::DILineInfo LlvmLine(uint32_t address) {
-        return dwarf->getLineInfoForAddress({address, llvm::object::SectionedAddress::UndefSection},
-                                            {llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath,
-                                             llvm::DILineInfoSpecifier::FunctionNameKind::None});
+        const llvm::DIInliningInfo chain = InlineChain(address);
+        const uint32_t frames = chain.getNumberOfFrames();
+        return frames ? chain.getFrame(frames - 1) : llvm::DILineInfo();
     }
 
     static inline ImageDebugInfo* image;
@@ -67,11 +74,13 @@ protected:
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
-TEST_F(BuiltSample, EveryAddressOfTheSampleMatchesLlvmsLineTable) {
+// Code inlined from elsewhere (the string's header) is shown as the line of
+// the call in the routine that holds it.
+TEST_F(BuiltSample, EveryAddressOfTheSampleMatchesLlvmsLineOfTheRoutine) {
     const std::string table = LineTableOf(*data);
     const char* routines[] = {"sample::Accumulate", "sample::Ledger::Post", "sample::Ledger::Balance",
-                              "sample::Checked", "main"};
-    size_t checked = 0;
+                              "sample::Checked", "sample::Measure", "main"};
+    size_t checked = 0, inlinedFromOtherFiles = 0;
     for (const char* name : routines) {
         for (const auto& [begin, end] : RoutineNamed(name).ranges) {
             for (uint32_t address = begin; address < end; ++address) {
@@ -80,11 +89,14 @@ TEST_F(BuiltSample, EveryAddressOfTheSampleMatchesLlvmsLineTable) {
                 ASSERT_TRUE(hit) << name << " " << std::hex << address;
                 ASSERT_EQ(hit->UnitFile, BaseName(expected.FileName)) << name << " " << std::hex << address;
                 ASSERT_EQ(hit->SourceLine, expected.Line) << name << " " << std::hex << address;
+                EXPECT_EQ(hit->UnitFile, "LineSample.cpp") << name << " " << std::hex << address;
                 ++checked;
+                if (BaseName(InlineChain(address).getFrame(0).FileName) != "LineSample.cpp") ++inlinedFromOtherFiles;
             }
         }
     }
     EXPECT_GT(checked, 100u);
+    EXPECT_GT(inlinedFromOtherFiles, 0u) << "the sample inlines no code of another file";
 }
 
 TEST_F(BuiltSample, RoutinesResolveToClassRoutineAndLinesIntoIt) {
@@ -98,6 +110,7 @@ TEST_F(BuiltSample, RoutinesResolveToClassRoutineAndLinesIntoIt) {
         {"sample::Ledger::Post", "Ledger", "Post"},
         {"sample::Ledger::Balance", "Ledger", "Balance"},
         {"sample::Checked", "", "Checked"},
+        {"sample::Measure", "", "Measure"},
         {"main", "", "main"},
     };
     for (const auto& c : cases) {
@@ -109,11 +122,9 @@ TEST_F(BuiltSample, RoutinesResolveToClassRoutineAndLinesIntoIt) {
                 ASSERT_TRUE(hit);
                 EXPECT_EQ(hit->OwnerClass, c.ownerClass) << c.qualifiedName << std::hex << " " << address;
                 EXPECT_EQ(hit->Routine, c.routine) << c.qualifiedName << std::hex << " " << address;
-                if (hit->UnitFile == "LineSample.cpp") {
-                    const uint32_t line = LlvmLine(address).Line;
-                    EXPECT_EQ(hit->LinesIntoRoutine, line > entryLine ? line - entryLine : 0)
-                        << c.qualifiedName << std::hex << " " << address;
-                }
+                const uint32_t line = LlvmLine(address).Line;
+                EXPECT_EQ(hit->LinesIntoRoutine, line > entryLine ? line - entryLine : 0)
+                    << c.qualifiedName << std::hex << " " << address;
             }
         }
     }
@@ -141,8 +152,8 @@ TEST_F(BuiltSample, ColdPartAndLambdaAreNamedAfterTheirRoutine) {
 TEST_F(BuiltSample, WrongPasswordShowsEncodedNames) {
     faultra::TFaultraModuleOptions options("");
     faultra::ModuleDataTarget target{options};
-    faultra::ReadResourceBlock(faultra::ByteReader(*data), target, false, [] { return std::string("errada"); },
-                               nullptr);
+    faultra::ReadResourceBlock(
+        faultra::ByteReader(*data), target, false, [] { return std::string("errada"); }, nullptr);
     EXPECT_FALSE(target.PasswordOk);
     const Routine& post = RoutineNamed("sample::Ledger::Post");
     const auto hit = faultra::LookupLineTable(*target.LineTable, post.entry - image->imageBase - 4096,

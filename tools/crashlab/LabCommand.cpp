@@ -12,6 +12,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             command.help = true;
         } else if (argument == "--handled") {
             command.handled = true;
+        } else if (argument == "--faulty-event") {
+            command.faultyEvent = true;
         } else if (argument == "--thread" && hasValue) {
             const std::string& kind = arguments[++i];
             if (kind == "rtl") {
@@ -61,6 +63,8 @@ std::string LabHelp() {
         "                                     raises KIND (in the main thread, a thread object of\n"
         "                                     the library or a plain system thread; --handled:\n"
         "                                     inside a catch of the lab's own) and ends\n"
+        "  --faulty-event                     the lab's custom data request handler raises an\n"
+        "                                     access violation\n"
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"

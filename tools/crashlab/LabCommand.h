@@ -10,7 +10,8 @@ namespace crashlab {
 enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
-//   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--options FILE] [--restart-guard SECONDS]
+//   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
+//                  [--restart-guard SECONDS]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -19,6 +20,8 @@ struct LabCommand {
     const LabKind* kind = nullptr;
     LabThread thread = LabThread::Main;
     bool handled = false;
+    // The lab's custom data request handler raises an access violation.
+    bool faultyEvent = false;
     std::string optionsFile;
     // Writes the XML copy of the lab's log there instead of raising.
     std::string xmlCopyFile;

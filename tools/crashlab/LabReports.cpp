@@ -2,23 +2,30 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "crash/capture/ThrownObject.h"
+#include "crash/capture/handling/ReportComposition.h"
 #include "crash/config/Events.h"
 
 namespace crashlab {
 namespace {
 
+// The class and message as the report shows them.
 void Announce(const char* what, const faultra::TFaultraExceptionRecord& record) {
-    const std::string className = faultra::ClassNameOf(record.RaisedObject);
-    const std::string message = faultra::MessageOf(record.RaisedObject);
+    const std::string className = faultra::ReportTypeName(record.RaisedObject);
+    const std::string message = faultra::ReportMessage(record.RaisedObject, record.OsExceptionInfo);
     std::printf("%s: %s: %s\n", what, className.c_str(), message.c_str());
     std::fflush(stdout);
 }
 
+void ReadNowhere(const faultra::TFaultraExceptionRecord&, std::vector<std::string>& lines) {
+    volatile const int* volatile nowhere = nullptr;
+    lines.push_back(std::to_string(*nowhere));
+}
+
 }  // namespace
 
-void AnnounceReports() {
+void AnnounceReports(bool faultyEvent) {
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("report", record);
@@ -26,6 +33,7 @@ void AnnounceReports() {
     handlers.HandledExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("handled report", record);
     };
+    if (faultyEvent) handlers.CustomDataRequest = ReadNowhere;
     faultra::SetGlobalEventHandlers(std::move(handlers));
 }
 

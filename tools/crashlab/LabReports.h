@@ -4,7 +4,9 @@ namespace crashlab {
 
 // Every exception the runtime takes on becomes one line on standard output,
 // so that a person or a script sees what was reported: "report: CLASS:
-// MESSAGE", or "handled report: ..." for an exception the lab caught.
-void AnnounceReports();
+// MESSAGE", or "handled report: ..." for an exception the lab caught. With
+// `faultyEvent` the lab's custom data request handler raises an access
+// violation, for the runtime to survive.
+void AnnounceReports(bool faultyEvent);
 
 }  // namespace crashlab

@@ -62,6 +62,21 @@ void NameRoutine(const DWARFDie& definition, Routine& routine) {
     routine.qualifiedName = QualifiedScope(declaration.getParent()) + Name(definition);
 }
 
+// Code inlined into a routine: shown as the line of the call in the routine,
+// so that a row names one routine and a line of its own file.
+struct InlinedCall {
+    uint32_t begin, end;
+    std::string file;
+    uint32_t line;
+};
+
+std::string FileOfIndex(const llvm::DWARFDebugLine::LineTable& table, uint64_t index, const char* compDir) {
+    std::string file;
+    table.getFileNameByIndex(index, compDir ? compDir : "",
+                             llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath, file);
+    return file;
+}
+
 void ReadRows(llvm::DWARFContext& context, llvm::DWARFUnit& unit, uint32_t codeStart, uint32_t codeEnd,
               std::map<uint32_t, SourceRow>& rows) {
     const llvm::DWARFDebugLine::LineTable* table = context.getLineTableForUnit(&unit);
@@ -73,9 +88,7 @@ void ReadRows(llvm::DWARFContext& context, llvm::DWARFUnit& unit, uint32_t codeS
             const auto& row = table->Rows[index];
             const auto& next = table->Rows[index + 1];
             if (next.Address.Address <= row.Address.Address || row.Line == 0) continue;
-            std::string file;
-            table->getFileNameByIndex(row.File, compDir ? compDir : "",
-                                      llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath, file);
+            const std::string file = FileOfIndex(*table, row.File, compDir);
             rows[static_cast<uint32_t>(row.Address.Address)] = {static_cast<uint32_t>(row.Address.Address),
                                                                 static_cast<uint32_t>(next.Address.Address), file,
                                                                 row.Line};
@@ -83,7 +96,65 @@ void ReadRows(llvm::DWARFContext& context, llvm::DWARFUnit& unit, uint32_t codeS
     }
 }
 
-void ReadRoutines(llvm::DWARFUnit& unit, uint32_t codeStart, uint32_t codeEnd, std::vector<Routine>& routines) {
+// The inlined calls written in the routine's own code (those nested in them
+// are part of the outer call), looked for through its blocks.
+void ReadInlinedCalls(const DWARFDie& scope, const llvm::DWARFDebugLine::LineTable& table, const char* compDir,
+                      uint32_t codeStart, uint32_t codeEnd, std::vector<InlinedCall>& calls) {
+    for (DWARFDie child = scope.getFirstChild(); child && !child.isNULL(); child = child.getSibling()) {
+        const auto tag = child.getTag();
+        if (tag == llvm::dwarf::DW_TAG_subprogram || IsClass(child)) continue;
+        if (tag != llvm::dwarf::DW_TAG_inlined_subroutine) {
+            ReadInlinedCalls(child, table, compDir, codeStart, codeEnd, calls);
+            continue;
+        }
+        const auto file = llvm::dwarf::toUnsigned(child.find(llvm::dwarf::DW_AT_call_file));
+        const auto line = llvm::dwarf::toUnsigned(child.find(llvm::dwarf::DW_AT_call_line));
+        auto ranges = child.getAddressRanges();
+        if (!ranges) {
+            llvm::consumeError(ranges.takeError());
+            continue;
+        }
+        if (!file || !line || *line == 0) continue;
+        const std::string name = FileOfIndex(table, *file, compDir);
+        for (const auto& range : *ranges)
+            if (range.LowPC >= codeStart && range.HighPC <= codeEnd && range.LowPC < range.HighPC)
+                calls.push_back({static_cast<uint32_t>(range.LowPC), static_cast<uint32_t>(range.HighPC), name,
+                                 static_cast<uint32_t>(*line)});
+    }
+}
+
+// Rows inside an inlined call take the call's file and line; a row that
+// reaches past the call is cut at its ends.
+std::vector<SourceRow> ShownAtTheirCalls(const std::vector<SourceRow>& rows, std::vector<InlinedCall> calls) {
+    std::sort(calls.begin(), calls.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    std::vector<SourceRow> shown;
+    const auto add = [&](SourceRow piece) {
+        if (piece.address >= piece.end) return;
+        SourceRow* last = shown.empty() ? nullptr : &shown.back();
+        if (last && last->end == piece.address && last->file == piece.file && last->line == piece.line)
+            last->end = piece.end;
+        else
+            shown.push_back(std::move(piece));
+    };
+    auto call = calls.begin();
+    for (const SourceRow& row : rows) {
+        while (call != calls.end() && call->end <= row.address) ++call;
+        uint32_t at = row.address;
+        for (auto inside = call; inside != calls.end() && inside->begin < row.end; ++inside) {
+            add({at, std::max(at, inside->begin), row.file, row.line});
+            at = std::max(at, inside->begin);
+            const uint32_t end = std::min(row.end, inside->end);
+            if (end > at) add({at, end, inside->file, inside->line});
+            at = std::max(at, end);
+        }
+        add({at, row.end, row.file, row.line});
+    }
+    return shown;
+}
+
+void ReadRoutines(llvm::DWARFContext& context, llvm::DWARFUnit& unit, uint32_t codeStart, uint32_t codeEnd,
+                  std::vector<Routine>& routines, std::vector<InlinedCall>& calls) {
+    const llvm::DWARFDebugLine::LineTable* table = context.getLineTableForUnit(&unit);
     for (const auto& entry : unit.dies()) {
         DWARFDie die(&unit, &entry);
         if (die.getTag() != llvm::dwarf::DW_TAG_subprogram) continue;
@@ -101,6 +172,7 @@ void ReadRoutines(llvm::DWARFUnit& unit, uint32_t codeStart, uint32_t codeEnd, s
         routine.entry = lowPc ? static_cast<uint32_t>(*lowPc) : routine.ranges.front().first;
         NameRoutine(die, routine);
         routines.push_back(std::move(routine));
+        if (table) ReadInlinedCalls(die, *table, unit.getCompilationDir(), codeStart, codeEnd, calls);
     }
 }
 
@@ -127,14 +199,17 @@ ImageDebugInfo ReadImageDebugInfo(const std::string& imagePath) {
 
     auto context = llvm::DWARFContext::create(*image);
     std::map<uint32_t, SourceRow> rows;
+    std::vector<InlinedCall> calls;
     for (const auto& unit : context->compile_units()) {
         ReadRows(*context, *unit, info.codeStart, info.codeEnd, rows);
-        ReadRoutines(*unit, info.codeStart, info.codeEnd, info.routines);
+        ReadRoutines(*context, *unit, info.codeStart, info.codeEnd, info.routines, calls);
     }
+    std::vector<SourceRow> lineRows;
     for (auto& [address, row] : rows) {
-        if (!info.rows.empty() && info.rows.back().end > address) info.rows.back().end = address;
-        info.rows.push_back(row);
+        if (!lineRows.empty() && lineRows.back().end > address) lineRows.back().end = address;
+        lineRows.push_back(row);
     }
+    info.rows = ShownAtTheirCalls(lineRows, std::move(calls));
     return info;
 }
 

@@ -5,7 +5,9 @@
 
 namespace moduledata {
 
-// One row of the image's DWARF line tables, inside the code section.
+// One row of the image's DWARF line tables, inside the code section. Code
+// inlined into a routine is given the file and line of the call in the
+// routine (the outermost call where inlined code calls inlined code again).
 struct SourceRow {
     uint32_t address;
     uint32_t end;  // where the row's code ends

@@ -3,6 +3,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "crash/config/ExceptionBeingHandled.h"
+
 namespace faultra {
 
 // How the first enclosing handler catches: the kinds of the library's own
@@ -10,8 +12,6 @@ namespace faultra {
 enum class HandlerKind : uint8_t { Other = 0, CatchAll = 1, ClassFiltered = 2, SafeCall = 3 };
 
 // Who catches in the end (the catch kinds the dispatcher is told).
-enum class CatchKind : uint8_t { Ordinary = 0, SafeCall = 1, ThreadProcedure = 2 };
-
 // Where a raise happened: the return address of the raising frame (the
 // frame the walk starts at) and the stack position at the raise.
 struct RaiseSite {

@@ -29,6 +29,7 @@ void RaiseSnapshot::take(uintptr_t savedStackPointer, const void* address, bool 
     if (!buffer_) return;
     ownerThreadId_ = GetCurrentThreadId();
     address_ = RaiseSite(address, libraryRaise);
+    origin_ = start;
     // Everything between the stack limit and the base is committed.
     size_ = std::min<size_t>(high > start ? high - start : 0, kCapacity);
     std::memcpy(buffer_, reinterpret_cast<const void*>(start), size_);
@@ -37,7 +38,7 @@ void RaiseSnapshot::take(uintptr_t savedStackPointer, const void* address, bool 
 RaiseSnapshot::Copy RaiseSnapshot::copyOfRaise(const void* address, bool libraryRaise) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!buffer_ || ownerThreadId_ != GetCurrentThreadId() || address_ != RaiseSite(address, libraryRaise)) return {};
-    return {buffer_, size_};
+    return {buffer_, size_, origin_};
 }
 
 const void* RaiseSnapshot::RaiseSite(const void* address, bool libraryRaise) {

@@ -24,10 +24,12 @@ public:
 
     // The copy of the calling thread's stack taken at the raise at
     // `address`: its bytes, null (and size 0) when the last copy is of
-    // another raise or thread, or there is no buffer.
+    // another raise or thread, or there is no buffer; and the address on the
+    // thread's stack its first byte was copied from.
     struct Copy {
         const uint8_t* bytes;
         size_t size;
+        uintptr_t origin;
     };
     Copy copyOfRaise(const void* address, bool libraryRaise);
 
@@ -40,6 +42,7 @@ private:
     DWORD ownerThreadId_ = 0;
     const void* address_ = nullptr;
     size_t size_ = 0;
+    uintptr_t origin_ = 0;
 };
 
 RaiseSnapshot& TheRaiseSnapshot();

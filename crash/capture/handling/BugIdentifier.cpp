@@ -10,10 +10,16 @@ namespace faultra {
 std::vector<IdentifierFrame> IdentifierFrames(const TFaultraStackList& stack) {
     std::vector<IdentifierFrame> frames;
     if (stack.count() == 0) return frames;
+    // The faulting thread's own stack opens the list; the copy of its
+    // creator's stack that follows carries the same thread id but is not
+    // part of this error: the same fault in threads started from two places
+    // is one error.
     const uint32_t faultingThread = stack[0].ThreadId;
+    const uint8_t ownStack = stack[0].LiveStack;
     for (size_t i = 0; i < stack.count(); ++i) {
         const TFaultraStackEntry& entry = stack[i];
-        if (entry.Kind != kKindLine || entry.ThreadId != faultingThread) continue;
+        if (entry.ThreadId != faultingThread || entry.LiveStack != ownStack) break;
+        if (entry.Kind != kKindLine) continue;
         frames.push_back({entry.UnitFile.str(), entry.OwnerClass.str(), entry.Routine.str(),
                           static_cast<uint32_t>(entry.LinesIntoRoutine)});
     }

@@ -16,7 +16,8 @@ struct IdentifierFrame {
 };
 
 // The faulting thread's entries with a unit, routine and line: those of the
-// list's first entry's thread whose kind is a full line.
+// list's first entry's thread, up to the copy of its creator's stack, whose
+// kind is a full line.
 std::vector<IdentifierFrame> IdentifierFrames(const TFaultraStackList& stack);
 
 // The identifier that tells one bug from another in logs and trackers: the

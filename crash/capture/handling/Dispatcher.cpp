@@ -15,7 +15,8 @@
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/ExceptionThread.h"
 #include "crash/capture/handling/FaultingThreadCallbacks.h"
-#include "crash/capture/handling/HandlerState.h"
+#include "crash/capture/handling/Handler.h"
+#include "crash/capture/handling/ReportComposition.h"
 #include "crash/config/ExceptionRecord.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/config/ThrownTypes.h"
@@ -63,12 +64,12 @@ void PumpSomeMessages() {
 // Waits for the exception thread, pumping (on the main thread, when the
 // dialog lets it) and running the routines the handler leaves for this
 // thread. A fault while waiting ends the exception thread.
-void WaitFor(TExceptionThread& thread, bool mayPump) {
+void WaitFor(TExceptionThread& thread, const ExceptionBeingHandled& exception, bool mayPump) {
     const bool mainThread = GetCurrentThreadId() == Runtime().mainThreadId;
     bool pumping = mainThread && mayPump;
     try {
         while (thread.running()) {
-            if (pumping && Handling().faultingThreadMayPump) {
+            if (pumping && exception.faultingThreadMayPump) {
                 try {
                     PumpSomeMessages();
                 } catch (...) {
@@ -84,14 +85,39 @@ void WaitFor(TExceptionThread& thread, bool mayPump) {
     thread.waitFor();
 }
 
-bool SafeCallMessage(const void* object) { return MessageOf(object).rfind(kSafeCallPrefix, 0) == 0; }
+void MarkSafeCallMessage(const ExceptionBeingHandled& exception) {
+    if (!exception.thrown.libraryException) return;
+    auto* object = const_cast<rtl::Exception*>(CaughtAs<rtl::Exception>(*exception.thrown.type, exception.object));
+    if (object->message().find(kSafeCallPrefix) == std::string::npos)
+        object->setMessage(kSafeCallPrefix + object->message());
+}
 
-void MarkSafeCallMessage(void* object) {
-    const std::type_info* type = TypeOfThrown(object);
-    if (!type || !LibraryExceptionOf(object)) return;
-    auto* exception = const_cast<rtl::Exception*>(CaughtAs<rtl::Exception>(*type, object));
-    if (exception->message().find(kSafeCallPrefix) == std::string::npos)
-        exception->setMessage(kSafeCallPrefix + exception->message());
+// What the thrown object is, decided once for the whole handling.
+ThrownObjectFacts FactsOfThrown(const void* object, const EXCEPTION_RECORD* osRecord) {
+    ThrownObjectFacts facts;
+    facts.type = TypeOfThrown(object);
+    facts.libraryException = facts.type && LibraryExceptionOf(object);
+    facts.className = ClassNameOf(object);
+    facts.message = MessageOf(object);
+    facts.reportTypeName = ReportTypeName(object);
+    facts.reportMessage = ReportMessage(object, osRecord);
+    return facts;
+}
+
+// Thread facts only the faulting thread can take.
+void TakeThreadFacts(FaultingThread& thread, DWORD mainThreadId) {
+    thread.id = GetCurrentThreadId();
+    const FocusSnapshot focus = TakeFocusSnapshot(mainThreadId);
+    thread.focusedControlClass = focus.className;
+    thread.focusedControlText = focus.text;
+    FillFromCaptureState(thread);
+}
+
+void NoteLastReported(TThreadCaptureState& state, const ExceptionBeingHandled& exception) {
+    const std::string& className = exception.thrown.className;
+    std::strncpy(state.LastReportedClass, className.c_str(), sizeof state.LastReportedClass - 1);
+    state.LastReportedClass[sizeof state.LastReportedClass - 1] = '\0';
+    state.LastReportedAddress = exception.receivedAddress;
 }
 
 void ClearCaptureState(TThreadCaptureState& state) {
@@ -104,12 +130,19 @@ void ClearCaptureState(TThreadCaptureState& state) {
 
 }  // namespace
 
-bool Dispatch(const DispatchRequest& request) {
+void WalkStackCopy(FaultingThread& thread, const RaiseSnapshot::Copy& copy) {
+    if (!copy.bytes) return;
+    thread.stackCursor = reinterpret_cast<uintptr_t>(copy.bytes);
+    thread.stackTop = thread.stackCursor + copy.size;
+    thread.stackCopyOrigin = copy.origin;
+}
+
+bool Dispatch(ExceptionBeingHandled& exception, const HandlingFlow& flow) {
     const RuntimeState& runtime = Runtime();
-    if (!runtime.active || InheritsFrom(request.object, "EAbort")) return true;
+    if (!runtime.active || InheritsFrom(exception.object, "EAbort")) return true;
     const TFaultraModuleOptionsEx* moduleOptions = RuntimeOptions();
     const uint16_t behaviour = moduleOptions ? moduleOptions->BehaviourFlags() : 0;
-    const bool mayPump = !InheritsFrom(request.object, "EStackOverflow") &&
+    const bool mayPump = !InheritsFrom(exception.object, "EStackOverflow") &&
                          !(HasBit(behaviour, PauseLibraryThreads) && !HasBit(behaviour, MainThreadNotPaused));
 
     // Before the lock: the handler's own thread must never wait for it.
@@ -119,56 +152,34 @@ bool Dispatch(const DispatchRequest& request) {
     std::lock_guard<std::recursive_mutex> hold(DispatcherLock());
     HandlingScope handling(state);
 
-    if (!HasBit(behaviour, HandleSafecallErrors) && SafeCallMessage(request.object)) return false;
+    TakeThreadFacts(exception.thread, runtime.mainThreadId);
+    exception.thrown = FactsOfThrown(exception.object, exception.thread.osRecord);
+    if (!HasBit(behaviour, HandleSafecallErrors) && exception.thrown.message.rfind(kSafeCallPrefix, 0) == 0)
+        return false;
     if (moduleOptions && !moduleOptions->HandlingEnabled()) return true;
 
-    HandlerArguments arguments;
-    arguments.object = request.object;
-    arguments.address = request.address;
-    arguments.libraryRaise = request.libraryRaise;
-    arguments.catchKind = request.catchKind;
-    arguments.callingModule = request.callingModule;
-    arguments.displayMode = request.displayMode;
-    TExceptNotifyParams& params = arguments.params;
-    params.IsHandled = request.handled;
-    params.CpuContext = request.context;
-    params.OsExceptionInfo = request.osRecord;
-    params.StackTrace = request.stack;
-    params.StackTop = request.stackTop;
-    params.StackCursor = request.stackCursor;
-    params.OwnerThreadId = GetCurrentThreadId();
-    const FocusSnapshot focus = TakeFocusSnapshot(runtime.mainThreadId);
-    params.FocusedControlClass = focus.className;
-    params.FocusedControlText = focus.text;
-
-    if (!request.handled) {
-        const std::string className = ClassNameOf(request.object);
-        std::strncpy(state.LastReportedClass, className.c_str(), sizeof state.LastReportedClass - 1);
-        state.LastReportedClass[sizeof state.LastReportedClass - 1] = '\0';
-        state.LastReportedAddress = request.address;
-    }
-    RememberReported(request.object, request.address);
+    if (!exception.handled) NoteLastReported(state, exception);
+    RememberReported(exception.object, exception.receivedAddress);
 
     // A leak report at shut-down, and a library's exceptions while its units
     // start or stop, are handled right here: no thread may be started then.
     bool result = true;
-    HandlerState& handlerState = Handling();
-    handlerState.handlingDirectly =
-        InheritsFrom(request.object, "EMemoryLeak") ||
+    exception.handlingDirectly =
+        InheritsFrom(exception.object, "EMemoryLeak") ||
         (runtime.thisModule != GetModuleHandleA(nullptr) && (runtime.initializing || runtime.finalizing));
-    if (handlerState.handlingDirectly) {
-        result = HandleException(std::move(arguments));
+    if (exception.handlingDirectly) {
+        result = HandleException(exception, flow);
     } else {
-        auto thread = std::make_unique<TExceptionThread>(std::move(arguments));
+        auto thread = std::make_unique<TExceptionThread>(exception, flow);
         thread->create(true);
         SetThreadPriority(thread->handle(), THREAD_PRIORITY_HIGHEST);
         thread->start();
-        WaitFor(*thread, mayPump);
+        WaitFor(*thread, exception, mayPump);
         result = thread->result();
     }
 
     ClearCaptureState(state);
-    if (request.catchKind == CatchKind::SafeCall) MarkSafeCallMessage(request.object);
+    if (exception.catchKind == CatchKind::SafeCall) MarkSafeCallMessage(exception);
     return result;
 }
 

@@ -24,6 +24,10 @@ bool IsConsoleProgram() {
     return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
 }
 
+bool ReportOnDesktop(DisplayMode mode) {
+    return mode == DisplayMode::Desktop || (mode == DisplayMode::Automatic && !IsConsoleProgram());
+}
+
 bool WriteConsoleReport(const std::string& introduction, const std::string& report) {
     const std::string text = introduction + "\r\n\r\n" + report + "\r\n";
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

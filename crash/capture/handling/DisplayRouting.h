@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "crash/capture/handling/Dispatcher.h"
+#include "crash/config/ExceptionBeingHandled.h"
 
 namespace faultra {
 
@@ -12,6 +12,10 @@ Display RouteOf(DisplayMode mode, bool webProgram, bool consoleProgram);
 
 // The program's main module is built for the console.
 bool IsConsoleProgram();
+
+// The report is to appear on the desktop (not as a web page, not in a
+// console program).
+bool ReportOnDesktop(DisplayMode mode);
 
 // The console display: the introduction text, a blank line and the report,
 // as one line on standard output. False when it could not be written.

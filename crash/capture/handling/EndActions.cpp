@@ -6,6 +6,7 @@
 
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/StartUpFacts.h"
+#include "crash/capture/handling/HandlingHistory.h"
 #include "crash/config/ExceptionRecord.h"
 #include "crash/config/ModuleOptionsEx.h"
 
@@ -45,7 +46,7 @@ void Restart() {
 
 void RequestEndAction(EndAction action) {
     if (!Runtime().active || action == EndAction::None) return;
-    Handling().terminateRequested = true;
+    History().terminateRequested = true;
     if (TFaultraModuleOptionsEx* options = OptionsInForce())
         options->SetTerminateButtonAction(static_cast<uint8_t>(action));
 }
@@ -71,8 +72,7 @@ std::string RestartRefusal() {
 }
 
 void CarryOutEndAction() {
-    HandlerState& handling = Handling();
-    if (!handling.terminateRequested) return;
+    if (!History().terminateRequested) return;
     const TFaultraModuleOptionsEx* options = OptionsInForce();
     if (options && options->TerminateButtonAction() == static_cast<uint8_t>(EndAction::Restart)) {
         const std::string refusal = RestartRefusal();

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "crash/capture/handling/HandlerState.h"
+#include "crash/config/ExceptionBeingHandled.h"
 
 namespace faultra {
 

@@ -1,19 +1,17 @@
 #pragma once
 #include <atomic>
 
-#include "crash/capture/handling/Handler.h"
+#include "crash/capture/handling/HandlingFlow.h"
 #include "rtl/Thread.h"
 
 namespace faultra {
 
-// Runs the handler for one exception while the faulting thread waits, so
+// Runs the handling of one exception while the faulting thread waits, so
 // that a damaged stack or message queue of the faulting thread does not
 // stop the report, and other threads can be suspended for their stacks.
-// Made on the faulting thread, which fills the notification parameters the
-// capture point left empty from its own capture state.
 class TExceptionThread : public rtl::Thread {
 public:
-    explicit TExceptionThread(HandlerArguments arguments);
+    TExceptionThread(ExceptionBeingHandled& exception, const HandlingFlow& flow);
 
     bool running() const { return running_; }
     bool result() const { return result_; }
@@ -22,7 +20,8 @@ protected:
     void Execute() override;
 
 private:
-    HandlerArguments arguments_;
+    ExceptionBeingHandled& exception_;
+    const HandlingFlow& flow_;
     std::atomic<bool> running_{true};
     bool result_ = true;
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "crash/capture/LastRaised.h"
 #include "crash/config/ExceptionRecord.h"
 
 namespace faultra {
@@ -13,11 +14,16 @@ std::atomic<const std::function<void()>*> pending{nullptr};
 // What `pending` holds while a routine runs at once on the faulting thread.
 const std::function<void()> runningHere;
 
+// A fault inside the routine is raised on the faulting thread while its own
+// exception is in flight: that exception's raise must still be known once
+// the routine is done, or its catch blocks would not see it was reported.
 void RunSwallowingFaults(const std::function<void()>& routine) {
+    const RaisedException inFlight = ThisThreadsRaise();
     try {
         routine();
     } catch (...) {
     }
+    RestoreThisThreadsRaise(inFlight);
 }
 
 DWORD FaultingThreadId() {

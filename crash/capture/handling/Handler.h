@@ -1,31 +1,18 @@
 #pragma once
-#include <windows.h>
-
-#include "crash/capture/ExceptNotifyParams.h"
-#include "crash/capture/handling/Dispatcher.h"
+#include "crash/capture/handling/HandlingFlow.h"
 
 namespace faultra {
 
-// What the handler is given for one exception.
-struct HandlerArguments {
-    void* object = nullptr;
-    void* address = nullptr;
-    bool libraryRaise = false;
-    CatchKind catchKind = CatchKind::Ordinary;
-    HMODULE callingModule = nullptr;
-    DisplayMode displayMode = DisplayMode::Automatic;
-    TExceptNotifyParams params;
-};
-
-// Fills what the parameters leave empty from the calling (faulting)
+// Fills what the capture point left empty from the calling (faulting)
 // thread's capture state: the stack from its walk start to its base, its
 // saved register context and system record.
-void FillFromCaptureState(TExceptNotifyParams& params);
+void FillFromCaptureState(FaultingThread& thread);
 
-// Handles one exception from the choice of options to the end action, and
-// answers whether the caller's previous handling is to run as well. An
-// unexpected fault ends it with an internal error entry named after the
-// step in progress.
-bool HandleException(HandlerArguments arguments);
+// Handles one exception through the steps of the flow, and answers whether
+// the caller's previous handling is to run as well. A fault inside a step
+// ends that step, not the handling: the report as far as it was built is
+// stored in the log, marked with the step, and the handling goes on to its
+// end.
+bool HandleException(ExceptionBeingHandled& exception, const HandlingFlow& flow);
 
 }  // namespace faultra

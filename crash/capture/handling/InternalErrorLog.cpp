@@ -128,8 +128,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size();
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
     CloseHandle(file);
     return ok;
 }
@@ -173,8 +173,7 @@ std::string InternalErrorText(const InternalErrorFacts& facts) {
     return "Version   : 6.0.20\r\nDate      : " + facts.date + "\r\nOS        : " + facts.operatingSystem +
            "\r\nRAD       : Delphi 7.0\r\nDump      : " + facts.dump + "\r\nSection   : " + facts.section +
            "\r\nLastExcept: " + facts.lastException + "\r\nAddress   : " + facts.addressLine +
-           "\r\nException : " + facts.exceptionClass + "\r\nMessage   : " + facts.message +
-           "\r\nCall Stack: " + stack;
+           "\r\nException : " + facts.exceptionClass + "\r\nMessage   : " + facts.message + "\r\nCall Stack: " + stack;
 }
 
 void ReportInternalError(const std::string& sectionText) {

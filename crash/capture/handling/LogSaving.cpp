@@ -9,7 +9,7 @@
 namespace faultra {
 
 void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
-                     const std::string& report, bool duplicate) {
+                     const std::string& report, const std::string& bugIdentifier, bool duplicate) {
     const bool saveLog = options.SaveLog();
     bool execute = true;
     if (saveLog)
@@ -20,7 +20,7 @@ void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModule
         ClearWarning();
         saved = true;
         try {
-            if (saveLog && execute) StoreInLog(options, report, duplicate);
+            if (saveLog && execute) StoreInLog(options, report, bugIdentifier, duplicate);
         } catch (...) {
             Warning(TFaultraLogErrorCode::LogError, "Log");
             saved = false;

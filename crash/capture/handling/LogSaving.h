@@ -10,6 +10,6 @@ struct TFaultraExceptionRecord;
 // failed save is offered to the error event, whose handler may have it
 // tried again.
 void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
-                     const std::string& report, bool duplicate);
+                     const std::string& report, const std::string& bugIdentifier, bool duplicate);
 
 }  // namespace faultra

@@ -17,7 +17,8 @@ bool ToBePaused(const ThreadRecord& record, uint16_t flags) {
 
 }  // namespace
 
-void PausedThreads::pause(const TFaultraThreadsList& snapshot, uint16_t behaviourFlags, DWORD faultingThreadId) {
+void PauseThreads(std::vector<HANDLE>& paused, const TFaultraThreadsList& snapshot, uint16_t behaviourFlags,
+                  DWORD faultingThreadId) {
     TFaultraThreadsList* registry = ThreadRegistry();
     if (!registry) return;
     TFaultraThreadsList::WriteLock hold(*registry);
@@ -25,13 +26,13 @@ void PausedThreads::pause(const TFaultraThreadsList& snapshot, uint16_t behaviou
         const ThreadRecord& record = *snapshot.at(i);
         if (record.ThreadId == GetCurrentThreadId() || record.ThreadId == faultingThreadId) continue;
         if (!record.ThreadHandle || !ToBePaused(record, behaviourFlags)) continue;
-        if (SuspendThread(record.ThreadHandle) != static_cast<DWORD>(-1)) suspended_.push_back(record.ThreadHandle);
+        if (SuspendThread(record.ThreadHandle) != static_cast<DWORD>(-1)) paused.push_back(record.ThreadHandle);
     }
 }
 
-void PausedThreads::resume() {
-    for (HANDLE thread : suspended_) ResumeThreadWrapper(thread);
-    suspended_.clear();
+void ResumeThreads(std::vector<HANDLE>& paused) {
+    for (HANDLE thread : paused) ResumeThreadWrapper(thread);
+    paused.clear();
 }
 
 }  // namespace faultra

@@ -10,7 +10,6 @@
 #include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThrownObject.h"
 #include "crash/capture/handling/DisplayRouting.h"
-#include "crash/capture/handling/HandlerState.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ActiveXException.h"
 #include "crash/config/ExceptionRecord.h"
@@ -19,20 +18,18 @@
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/ShownKinds.h"
+#include "crash/debuginfo/stack/StackList.h"
 #include "crash/report/system/ExceptionFacts.h"
 #include "crash/report/system/GeneralFacts.h"
 #include "crash/report/system/ProcessesList.h"
+#include "crash/report/text/ReportText.h"
+#include "rtl/Exceptions.h"
 
 namespace faultra {
 namespace {
 
 constexpr int kCustomInformationText = 91;
 constexpr int kRequestText = 123;
-
-ReportText& Last() {
-    static ReportText report;
-    return report;
-}
 
 // The build time written into this module's data, a date-time value.
 double OwnBuildStamp() {
@@ -79,47 +76,48 @@ std::string ReportTypeName(const void* object) {
 
 std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord) {
     const std::type_info* type = IsValidObject(object) ? TypeOfThrown(object) : nullptr;
-    if (!type || !CaughtAs<std::exception>(*type, object)) return "Unknown error message.";
+    if (!type || !CaughtAs<std::exception>(*type, object)) return rtl::kUnknownErrorMessage;
     return ExceptionMessage(MessageOf(object), osRecord);
 }
 
-std::string ComposeReport(const HandlerArguments& arguments, const TFaultraExceptionRecord& record,
-                          const TFaultraModuleOptionsEx& options, const HandlerState& handling) {
+void BuildReport(ExceptionBeingHandled& exception) {
+    const TFaultraExceptionRecord& record = exception.record;
     ExceptionContext context;
     context.programStart = StartUpFacts().startTime;
-    context.exceptionTime = handling.exceptionTime;
+    context.exceptionTime = exception.time;
     context.buildStampUtc = OwnBuildStamp();
     context.raiseAddress = base::AddressValue(record.RaiseAddress);
-    context.typeName = ReportTypeName(record.RaisedObject);
-    context.message = ReportMessage(record.RaisedObject, record.OsExceptionInfo);
-    context.exceptionId = handling.bugIdentifier;
-    context.focusClass = arguments.params.FocusedControlClass;
-    context.focusText = arguments.params.FocusedControlText;
+    context.typeName = exception.thrown.reportTypeName;
+    context.message = exception.thrown.reportMessage;
+    context.exceptionId = exception.bugIdentifier;
+    context.focusClass = exception.thread.focusedControlClass;
+    context.focusText = exception.thread.focusedControlText;
     context.activeControlsShown = !IsConsoleProgram();
 
     ReportInputs inputs;
     inputs.general = GatherGeneralValues(context);
     inputs.stack = record.StackTrace;
-    inputs.shownKinds = ShownKinds(options);
-    const TFaultraThreadsList* threads = handling.threadSnapshot.get();
+    inputs.shownKinds = ShownKinds(*exception.options);
+    const TFaultraThreadsList* threads = exception.threadSnapshot.get();
     inputs.threadFacts = [threads](uint32_t threadId) { return FactsOfThread(threads, threadId); };
     inputs.modules = &ProcessModules();
     inputs.processes = &RunningProcesses();
     inputs.raiseAddress = context.raiseAddress;
     inputs.context = record.CpuContext;
-    inputs.walkStart = static_cast<uint32_t>(arguments.params.StackCursor);
+    // The dump shows the thread's own stack addresses, whichever copy of it
+    // the words are read from.
+    const FaultingThread& thread = exception.thread;
+    inputs.walkStart = static_cast<uint32_t>(thread.stackCopyOrigin ? thread.stackCopyOrigin : thread.stackCursor);
+    inputs.stackWords = static_cast<uint32_t>(thread.stackCursor);
     inputs.names.resolve = ResolveAddressForDisplay;
     inputs.names.objectClass = ObjectClassAt;
-    inputs.progress = [](int marker) { Handling().progressSection = marker; };
+    inputs.progress = [&exception](int marker) { exception.progressSection = marker; };
 
-    Last() = BuildReportText(inputs, options);
-    return Last().fullText;
+    exception.report = std::make_shared<ReportText>(BuildReportText(inputs, *exception.options));
+    exception.setReportText(exception.report->fullText);
 }
 
-const ReportText& LastReport() { return Last(); }
-
-std::string InsertIntoLastReport(InsertedGroup group, const std::vector<std::string>& lines,
-                                 const TFaultraModuleOptionsEx& options) {
+void InsertIntoReport(ExceptionBeingHandled& exception, InsertedGroup group, const std::vector<std::string>& lines) {
     std::vector<std::pair<std::string, std::string>> items;
     for (const std::string& line : lines) {
         if (group == InsertedGroup::Request) {
@@ -130,9 +128,9 @@ std::string InsertIntoLastReport(InsertedGroup group, const std::vector<std::str
         items.emplace_back(base::Trimmed(line.substr(0, equals)),
                            equals == std::string::npos ? std::string() : base::Trimmed(line.substr(equals + 1)));
     }
-    InsertReportGroup(Last(), options.GetText(group == InsertedGroup::Request ? kRequestText : kCustomInformationText),
-                      items);
-    return Last().fullText;
+    const int label = group == InsertedGroup::Request ? kRequestText : kCustomInformationText;
+    InsertReportGroup(*exception.report, exception.options->GetText(label), items);
+    exception.setReportText(exception.report->fullText);
 }
 
 }  // namespace faultra

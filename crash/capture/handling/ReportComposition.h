@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "crash/capture/handling/Handler.h"
-#include "crash/report/text/ReportText.h"
+#include "crash/config/ExceptionBeingHandled.h"
 
 namespace faultra {
-
-struct HandlerState;
-struct TFaultraExceptionRecord;
-class TFaultraModuleOptionsEx;
 
 // The class name a report shows for a thrown object ("Unknown exception
 // type" when it is not one), which the bug identifier reads too.
@@ -23,19 +18,14 @@ std::string ReportTypeName(const void* object);
 std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord);
 
 // Builds the report of the exception being handled, from the record's call
-// stack, the module list and the process list, and keeps its pieces for
-// the dialogs; answers the full text.
-std::string ComposeReport(const HandlerArguments& arguments, const TFaultraExceptionRecord& record,
-                          const TFaultraModuleOptionsEx& options, const HandlerState& handling);
+// stack, the module list and the process list, into its pieces (which the
+// dialogs read) and its text.
+void BuildReport(ExceptionBeingHandled& exception);
 
-// The pieces of the last report built.
-const ReportText& LastReport();
-
-// Inserts a group numbered 8 into the last report: "Custom Information"
-// from name=value lines (names and values trimmed), or "Request" whose one
-// line is the user's text under an empty label. Answers the full text.
+// Inserts a group numbered 8 into the report: "Custom Information" from
+// name=value lines (names and values trimmed), or "Request" whose one line
+// is the user's text under an empty label.
 enum class InsertedGroup { CustomInformation, Request };
-std::string InsertIntoLastReport(InsertedGroup group, const std::vector<std::string>& lines,
-                                 const TFaultraModuleOptionsEx& options);
+void InsertIntoReport(ExceptionBeingHandled& exception, InsertedGroup group, const std::vector<std::string>& lines);
 
 }  // namespace faultra

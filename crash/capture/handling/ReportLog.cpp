@@ -4,6 +4,7 @@
 
 #include "crash/config/DuplicateErrors.h"
 #include "crash/config/LogFile.h"
+#include "crash/config/LogUpdate.h"
 #include "crash/config/ModuleOptionsEx.h"
 
 namespace faultra {
@@ -20,12 +21,18 @@ std::string ExistingLogPath(const TFaultraModuleOptionsEx& options) {
     return path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
 }
 
-bool IsLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier, bool countIt) {
+bool IsLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier) {
     if (!HasBit(options.LogFlags(), SkipDuplicates)) return false;
     const std::string path = ExistingLogPath(options);
     if (path.empty()) return false;
-    TLogFile log(path, !countIt);
-    return IsDuplicateError(log, bugIdentifier, countIt, options);
+    TLogFile log(path, true);
+    return IsDuplicateError(log, bugIdentifier, false, options);
+}
+
+bool CountLoggedDuplicate(const TFaultraModuleOptionsEx& options, const std::string& bugIdentifier,
+                          const std::string& report) {
+    const std::string path = ExistingLogPath(options);
+    return !path.empty() && CountRepeatInLog(path, report, bugIdentifier, options);
 }
 
 std::string LastLoggedVersion(const TFaultraModuleOptionsEx& options) {
@@ -37,14 +44,14 @@ std::string LastLoggedVersion(const TFaultraModuleOptionsEx& options) {
 
 void DeleteLog(const TFaultraModuleOptionsEx& options) {
     const std::string path = LogPath(options);
-    if (!path.empty()) DeleteFileA(path.c_str());
+    if (!path.empty()) DeleteLogFile(path);
 }
 
-void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, bool duplicate) {
+void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, const std::string& bugIdentifier,
+                bool duplicate) {
     if (duplicate) return;  // its count went up when it was found
-    TLogFile log(LogPath(options), false);
-    log.AddReport(report, static_cast<int>(options.LogCapacity()));
-    log.Flush();
+    const std::string path = LogPath(options);
+    if (!path.empty()) StoreReportInLog(path, report, bugIdentifier, static_cast<int>(options.LogCapacity()), options);
 }
 
 }  // namespace faultra

@@ -17,7 +17,7 @@
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
-#include "crash/capture/handling/HandlerState.h"
+#include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/InternalErrorLog.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
@@ -69,10 +69,7 @@ void ComputeForwarding(RuntimeState& runtime) {
 
 void* ThreadsExceptionAddress() { return RaiseAddressOf(rtl::CurrentThrownObject()); }
 
-std::string HandledObjectClass() {
-    void* object = Handling().handledObject;
-    return IsValidObject(object) ? ClassNameOf(object) : std::string();
-}
+std::string HandledObjectClass() { return History().handledClass; }
 
 void StartUp() {
     LifecycleState& state = State();
@@ -122,10 +119,7 @@ void StartUp() {
     SetThreadRegistry(state.registry.get());
     Trace("thread registry");
     ClearWarning();
-    HandlerState& handling = Handling();
-    handling.terminateRequested = false;
-    handling.handledCount = 0;
-    handling.crashTimes.clear();
+    History() = HandlingHistory{};
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
     HandledExceptionClass = HandledObjectClass;

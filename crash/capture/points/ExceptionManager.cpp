@@ -42,17 +42,14 @@ bool ExceptionManager(void* object, void* address, DisplayMode mode, HMODULE cal
         if (auto entry = base::ExportedProcedure<LastDelphiExceptionEntry>(raising, "FaultraLog_LastDelphiException"))
             SetLastRaisedWasLibraryRaise(entry() != 0);
     }
-    DispatchRequest request;
-    request.object = object;
-    request.address = address;
-    request.libraryRaise = LastRaisedWasLibraryRaise();
-    request.callingModule = callerModule;
-    request.displayMode = mode;
+    ExceptionBeingHandled exception(object, address, LastRaisedWasLibraryRaise());
+    exception.callingModule = callerModule;
+    exception.displayMode = mode;
     // Callers sit in catch blocks, whose calls have written over the frames
     // between the raise and the catch: this thread's copy of its stack at
     // the raise still holds them.
-    request.useStackCopy(TheRaiseSnapshot().copyOfRaise(address, request.libraryRaise));
-    return Dispatch(request);
+    WalkStackCopy(exception.thread, TheRaiseSnapshot().copyOfRaise(address, exception.libraryRaise));
+    return Dispatch(exception);
 }
 
 }  // namespace faultra

@@ -98,14 +98,10 @@ void FirstChanceProcessing(void* object, const std::type_info* type, void* addre
         if (search.willBeHandled) return;
 
         if (state.WalkStart == 0) state.WalkStart = state.RaiseStackPointer;
-        DispatchRequest request;
-        request.object = object;
-        request.address = address;
-        request.libraryRaise = libraryRaise;
-        request.catchKind = search.catchKind;
-        request.callingModule = runtime.thisModule;
-        request.displayMode = DisplayMode::Automatic;
-        Dispatch(request);
+        ExceptionBeingHandled exception(object, address, libraryRaise);
+        exception.catchKind = search.catchKind;
+        exception.callingModule = runtime.thisModule;
+        Dispatch(exception);
     } catch (...) {
         // Capture never lets a fault of its own reach the program.
     }

@@ -36,14 +36,11 @@ void ReportHandled(void* object) {
     const std::string className = ClassNameOf(object);
     if (className == state.LastReportedClass && address == state.LastReportedAddress) return;
     if (IsThreadNamingRecord(state.SavedOsInfo)) return;
-    DispatchRequest request;
-    request.object = object;
-    request.address = address;
-    request.libraryRaise = !IsExternalException(object);
-    request.handled = true;
-    request.callingModule = Runtime().thisModule;
-    request.useStackCopy(TheRaiseSnapshot().copyOfRaise(address, request.libraryRaise));
-    Dispatch(request);
+    ExceptionBeingHandled exception(object, address, !IsExternalException(object));
+    exception.handled = true;
+    exception.callingModule = Runtime().thisModule;
+    WalkStackCopy(exception.thread, TheRaiseSnapshot().copyOfRaise(address, exception.libraryRaise));
+    Dispatch(exception);
 }
 
 // Only the end of the last catch that holds the exception counts: inner

@@ -19,8 +19,8 @@ std::string Register(const CONTEXT* context, DWORD CONTEXT::*field) {
 
 }  // namespace
 
-std::string BuildStackDump(uint32_t walkStart, uint32_t raiseAddress) {
-    const auto* stack = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(walkStart));
+std::string BuildStackDump(uint32_t walkStart, uint32_t raiseAddress, uint32_t stackWords) {
+    const auto* stack = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stackWords ? stackWords : walkStart));
     const auto* memory = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(raiseAddress));
     if (!base::IsReadable(stack, 4 * kDumpLines) || !base::IsReadable(memory, 16 * kDumpLines)) return {};
     std::string dump;
@@ -43,7 +43,7 @@ std::string BuildStackDump(uint32_t walkStart, uint32_t raiseAddress) {
 }
 
 std::string BuildCpuPart(const CONTEXT* context, uint32_t walkStart, uint32_t raiseAddress,
-                         const TFaultraModuleOptions& options) {
+                         const TFaultraModuleOptions& options, uint32_t stackWords) {
     std::string part = options.GetText(kRegisters) + ":\r\n" + std::string(29, '-') + "\r\n";
     part += "EAX: " + Register(context, &CONTEXT::Eax) + "   EDI: " + Register(context, &CONTEXT::Edi) + "\r\n";
     part += "EBX: " + Register(context, &CONTEXT::Ebx) + "   ESI: " + Register(context, &CONTEXT::Esi) + "\r\n";
@@ -53,7 +53,7 @@ std::string BuildCpuPart(const CONTEXT* context, uint32_t walkStart, uint32_t ra
     if (titles.size() < kStackColumn) titles.resize(kStackColumn, ' ');
     part += "\r\n" + titles + options.GetText(kMemoryDump) + ":\r\n";
     part += std::string(18, '-') + "   " + std::string(75, '-') + "\r\n";
-    return part + BuildStackDump(walkStart, raiseAddress);
+    return part + BuildStackDump(walkStart, raiseAddress, stackWords);
 }
 
 }  // namespace faultra

@@ -69,6 +69,21 @@ std::string ModulePathNamed(uint32_t pid, const std::string& name) {
     return path;
 }
 
+// The class the system gives the process; the snapshot's base priority only
+// for a process this one may not query (not every system fills it with a
+// thread priority).
+uint32_t PriorityClassOf(uint32_t pid, long basePriority) {
+    constexpr DWORD kQueryLimitedInformation = 0x1000;
+    HANDLE process = OpenProcess(kQueryLimitedInformation, FALSE, pid);
+    if (!process) process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (process) {
+        const DWORD priorityClass = GetPriorityClass(process);
+        CloseHandle(process);
+        if (priorityClass) return priorityClass;
+    }
+    return PriorityClassOfBasePriority(basePriority);
+}
+
 }  // namespace
 
 std::string PriorityClassName(uint32_t priorityClass) {
@@ -151,7 +166,7 @@ void TFaultraProcessesList::addFromSnapshotEntry(uint32_t pid, const std::string
         record->FileDescription = facts.description;
         record->FileVersion = facts.version;
     }
-    record->PriorityClass = PriorityClassOfBasePriority(basePriority);
+    record->PriorityClass = PriorityClassOf(pid, basePriority);
     record->ThreadCount = threads;
     records_.push_back(std::move(record));
 }

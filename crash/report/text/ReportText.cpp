@@ -32,7 +32,8 @@ void SetCpuParts(ReportText& report, const ReportInputs& inputs, const TFaultraM
         AssemblerSection assembler = BuildAssemblerPart(inputs.raiseAddress, inputs.names, options);
         report.assemblerHeading = std::move(assembler.heading);
         report.assemblerPart = std::move(assembler.listing);
-        report.cpuPart = BuildCpuPart(inputs.context, inputs.walkStart, inputs.raiseAddress, options);
+        report.cpuPart =
+            BuildCpuPart(inputs.context, inputs.walkStart, inputs.raiseAddress, options, inputs.stackWords);
         return;
     }
     const std::string title = options.GetText(kAssemblerTitle);

@@ -28,7 +28,8 @@ struct ReportInputs {
     const TFaultraProcessesList* processes = nullptr;
     uint32_t raiseAddress = 0;
     const CONTEXT* context = nullptr;  // may be null
-    uint32_t walkStart = 0;
+    uint32_t walkStart = 0;            // on the faulting thread's stack
+    uint32_t stackWords = 0;           // where the stack's words are read, 0: at walkStart
     AddressNames names;
     // Told each step's marker for the internal error log.
     std::function<void(int marker)> progress;

@@ -1,5 +1,5 @@
 // Checks stack entries that a Windows test wrote against the image's own
-// DWARF, asked through LLVM's address queries (the line row and the
+// DWARF, asked through LLVM's address queries (the inline chain and the
 // subprogram that hold an address) rather than through the rows and ranges
 // the module data builder collects.
 //   stack-entries-oracle FOLDER-OR-DUMP...
@@ -90,14 +90,18 @@ public:
     Location locate(uint64_t offset) {
         const uint64_t address = imageBase_ + offset;
         Location location;
-        const llvm::DILineInfo row = context_->getLineInfoForAddress(
+        // Code inlined into a routine is shown as the line of the call in
+        // it: the last level of the inline chain, whose routine is the
+        // subprogram around the address.
+        const llvm::DIInliningInfo chain = context_->getInliningInfoForAddress(
             {address, llvm::object::SectionedAddress::UndefSection},
             llvm::DILineInfoSpecifier(llvm::DILineInfoSpecifier::FileLineInfoKind::AbsoluteFilePath,
                                       llvm::DINameKind::None));
-        location.unit = FileName(row.FileName);
-        location.line = row.Line;
-        // The innermost code at the address may be inlined: its routine is
-        // the subprogram around it.
+        if (chain.getNumberOfFrames() > 0) {
+            const llvm::DILineInfo& call = chain.getFrame(chain.getNumberOfFrames() - 1);
+            location.unit = FileName(call.FileName);
+            location.line = call.Line;
+        }
         DWARFDie routine = context_->getDIEsForAddress(address).FunctionDIE;
         while (routine && routine.getTag() != dwarf::DW_TAG_subprogram) routine = routine.getParent();
         if (!routine) return location;

@@ -1,4 +1,4 @@
-#include "crash/capture/handling/HandlerSteps.h"
+#include "crash/config/HandlerSteps.h"
 
 namespace faultra {
 

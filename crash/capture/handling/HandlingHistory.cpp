@@ -1,0 +1,10 @@
+#include "crash/capture/handling/HandlingHistory.h"
+
+namespace faultra {
+
+HandlingHistory& History() {
+    static HandlingHistory history;
+    return history;
+}
+
+}  // namespace faultra
