@@ -17,6 +17,7 @@ packages=(
   dpkg-dev
   unzip p7zip-full tzdata libxml2-utils
   firebird3.0-server firebird3.0-utils iproute2
+  pngcheck python3-pil python3-aiosmtpd dnsmasq-base
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

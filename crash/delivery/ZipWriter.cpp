@@ -33,8 +33,7 @@ uLong LocalDosDateTime(const FILETIME& utc) {
     SYSTEMTIME utcTime, localTime;
     FILETIME local;
     WORD date = 0, time = 0;
-    if (!FileTimeToSystemTime(&utc, &utcTime) ||
-        !SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &localTime) ||
+    if (!FileTimeToSystemTime(&utc, &utcTime) || !SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &localTime) ||
         !SystemTimeToFileTime(&localTime, &local) || !FileTimeToDosDateTime(&local, &date, &time))
         return 0;
     return static_cast<uLong>(date) << 16 | time;
@@ -83,8 +82,8 @@ TZipWriter::~TZipWriter() {
 
 void TZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
     if (zip_ == nullptr) return;
-    const FileHandle file(CreateFileA(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file(CreateFileA(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return;
     zip_fileinfo info{};
     FILETIME lastWrite;
@@ -98,9 +97,8 @@ void TZipWriter::AddFile(const std::string& filePath, const std::string& nameInA
     // The traditional scheme's check byte comes from the CRC, needed before
     // the first byte is written.
     const uLong crc = password ? crc32(crc32(0L, Z_NULL, 0), data, size) : 0;
-    if (zipOpenNewFileInZip3(zip_, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                             Z_DEFLATED, Z_BEST_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                             password, crc) != ZIP_OK)
+    if (zipOpenNewFileInZip3(zip_, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                             Z_BEST_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, password, crc) != ZIP_OK)
         return;
     zipWriteInFileInZip(zip_, bytes->data(), size);
 }
