@@ -116,7 +116,8 @@ TEST_P(SiblingProtocol, MarkerAtActivationAndRestartAtCloseWhetherByExitButtonOr
     Mendora mendora;
     ASSERT_NE(mendora.window(), nullptr);
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
+    EXPECT_TRUE(
+        testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000))
         << "marker holds: " << testsupport::ReadText(kMarker);
     EXPECT_FALSE(Exists(kStartLog));  // nothing is started before the close
 
@@ -135,7 +136,8 @@ TEST_F(SiblingProtocol, SynchroniserRunningButItsExecutableMissing) {
     SiblingWindow sibling;
     Mendora mendora;
     ASSERT_TRUE(mendora.activated());
-    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
+    EXPECT_TRUE(
+        testsupport::WaitUntil([] { return testsupport::ReadText(kMarker) == "Favor fechar o SARVO\r\n"; }, 3000));
     mendora.closeWith(false);
     EXPECT_FALSE(SiblingWasStarted());
     sibling.close();
@@ -240,10 +242,10 @@ TEST_F(SiblingProtocol, MarkerThatCannotBeWrittenGoesToExceptionHandlingOnce) {
     SiblingWindow sibling;
     Mendora mendora;
     const HWND box = mendora.program().waitForDialog();
-    ASSERT_NE(box, nullptr) << "no message box for the failed marker";
-    EXPECT_EQ(testsupport::Text(box), "Mendora");
-    EXPECT_NE(testsupport::FindByText(box, "Invalid filename."), nullptr);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_NE(box, nullptr) << "no report dialog for the failed marker";
+    EXPECT_EQ(testsupport::Text(box), "Ocorreu um erro");
+    EXPECT_EQ(testsupport::Text(GetDlgItem(box, testsupport::kReportMessage)), "Invalid filename.");
+    testsupport::Click(GetDlgItem(box, testsupport::kReportOk));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 3000));
 
     // Closing the box reactivates the window; the same failure is not shown again.

@@ -144,8 +144,9 @@ TEST_F(TableWork, AnAliasWhoseFolderCannotBeReadRaisesTheEngineErrorAndLeavesNoT
     testsupport::SelectComboItem(control("AliasCombo"), 2);
     HWND box = mendora->waitForDialog();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(testsupport::FindByText(box, "A pasta do alias não existe ou não pode ser lida."), nullptr);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(box, testsupport::kReportMessage)),
+              "A pasta do alias não existe ou não pode ser lida.");
+    testsupport::Click(GetDlgItem(box, testsupport::kReportOk));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(box); }, 5000));
     EXPECT_TRUE(testsupport::ComboItems(control("TableCombo")).empty());
     EXPECT_EQ(text("TableLocEdit"), "");

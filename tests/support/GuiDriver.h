@@ -35,6 +35,11 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
+// The crash reporter's compact dialog: its message, and the button that
+// closes it without sending.
+constexpr int kReportMessage = 103;
+constexpr int kReportOk = 1001;
+
 // A visible top-level window of the process with that class, or null.
 HWND FindTopLevel(DWORD pid, const char* className);
 
