@@ -321,9 +321,10 @@ TEST_P(StartUp, AnUnreadableAliasFileEndsStartUpWithTheEngineError) {
     Program mendora(MENDORA_EXE);
     HWND box = mendora.waitForDialog();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(testsupport::FindByText(box, "Arquivo de configuração de aliases ilegível."), nullptr);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(box, testsupport::kReportMessage)),
+              "Arquivo de configuração de aliases ilegível.");
     EXPECT_EQ(testsupport::FindTopLevel(mendora.pid(), "TMainForm"), nullptr);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    testsupport::Click(GetDlgItem(box, testsupport::kReportOk));
     ASSERT_TRUE(mendora.waitForExit());
     EXPECT_EQ(mendora.exitCode(), 1u);
 
