@@ -318,13 +318,23 @@ class BrokenDns:
 
 
 # Server mode: the mail exchanger from our own MX query, the configured server
-# and credentials not used.
+# and credentials not used (a listener stands in for the configured server and
+# must see no connection).
 recorder = Recorder()
 mx_port = free_port()
-with Dnsmasq(), SmtpServer(recorder, port=mx_port):
-    outcome = send(serverMode=1, host="192.0.2.1", port=1, user=USER, password=PASSWORD, serverModePort=mx_port,
-                   publicDnsServer="127.0.0.2", recipients="ana@farmacia.test;bruno@farmacia.test", **common)
+with Dnsmasq(), SmtpServer(recorder, port=mx_port), socket.socket() as configured:
+    configured.bind(("127.0.0.3", 0))
+    configured.listen(1)
+    configured.setblocking(False)
+    outcome = send(serverMode=1, host="127.0.0.3", port=configured.getsockname()[1], user=USER, password=PASSWORD,
+                   serverModePort=mx_port, publicDnsServer="127.0.0.2",
+                   recipients="ana@farmacia.test;bruno@farmacia.test", **common)
     expect("server-mode", outcome, True)
+    try:
+        configured.accept()
+        fail("server-mode", "the configured server was connected to")
+    except BlockingIOError:
+        pass
     check_delivered("server-mode", recorder, ["ana@farmacia.test", "bruno@farmacia.test"], False)
     # A domain without an MX record.
     outcome = send(serverMode=1, serverModePort=mx_port, publicDnsServer="127.0.0.2", recipients="ana@semmx.test",
