@@ -57,6 +57,9 @@ struct FaultingThread {
     uintptr_t stackCopyOrigin = 0;
     std::string focusedControlClass;
     std::string focusedControlText;
+    // For the screenshot: the focused window and the cursor shape of that moment.
+    HWND focusedWindow = nullptr;
+    HCURSOR cursor = nullptr;
 };
 
 // What the user chose in the dialogs; the handling fills it from the
@@ -105,6 +108,8 @@ struct ExceptionBeingHandled {
     std::shared_ptr<ReportText> report;
     std::string reportText;  // the report's full text; `record.ReportText` points here
     std::vector<std::string> customDataLines;
+    // The last page a web program wrote, sent along when the options ask.
+    std::string lastWebPage;
 
     // How many exceptions this process has handled, this one included.
     uint32_t handledInProcess = 0;

@@ -11,7 +11,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS]
+//                  [--restart-guard SECONDS] [--send-retries N]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -26,6 +26,8 @@ struct LabCommand {
     // Writes the XML copy of the lab's log there instead of raising.
     std::string xmlCopyFile;
     std::optional<unsigned> restartGuardSeconds;
+    // How many times the lab's error event asks for a failed sending again.
+    unsigned sendRetries = 0;
 };
 
 // False with a message for arguments the lab does not know.
