@@ -1,15 +1,10 @@
 #include "crash/delivery/web/BugzillaReport.h"
 
-#include "base/AsciiCase.h"
 #include "crash/delivery/web/PageForms.h"
 
 namespace faultra {
 
 namespace {
-
-bool Contains(const std::string& page, const std::string& text) {
-    return base::LowerAscii(page).find(base::LowerAscii(text)) != std::string::npos;
-}
 
 // The version itself when the form offers it, else the one it has selected.
 void AddVersion(THTTPConnectionBase& c, const std::string& version) {

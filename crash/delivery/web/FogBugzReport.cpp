@@ -1,15 +1,10 @@
 #include "crash/delivery/web/FogBugzReport.h"
 
-#include "base/AsciiCase.h"
 #include "crash/delivery/web/PageForms.h"
 
 namespace faultra {
 
 namespace {
-
-bool Contains(const std::string& page, const std::string& text) {
-    return base::LowerAscii(page).find(base::LowerAscii(text)) != std::string::npos;
-}
 
 // Where the bug form of the page is posted, with the page's action token.
 std::string FormTarget(const std::string& page) {

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "base/AsciiCase.h"
 #include "crash/delivery/web/PageForms.h"
 
 namespace faultra {
@@ -17,10 +16,6 @@ std::string Utf8(const std::string& text) {
     std::string utf8(size, '\0');
     WideCharToMultiByte(CP_UTF8, 0, unicode.data(), wide, utf8.data(), size, nullptr, nullptr);
     return utf8;
-}
-
-bool Contains(const std::string& page, const std::string& text) {
-    return base::LowerAscii(page).find(base::LowerAscii(text)) != std::string::npos;
 }
 
 }  // namespace

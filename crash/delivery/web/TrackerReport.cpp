@@ -1,5 +1,6 @@
 #include "crash/delivery/web/TrackerReport.h"
 
+#include "base/AsciiCase.h"
 #include "crash/delivery/web/BugzillaReport.h"
 #include "crash/delivery/web/FogBugzReport.h"
 #include "crash/delivery/web/MantisReport.h"
@@ -23,6 +24,10 @@ std::string THTTPSendReport::Entry(const TTrackerSubmission& submission, const s
         if (entry->compare(0, prefix.size(), prefix) == 0) return entry->substr(prefix.size());
     }
     return {};
+}
+
+bool THTTPSendReport::Contains(const std::string& page, const std::string& text) {
+    return base::LowerAscii(page).find(base::LowerAscii(text)) != std::string::npos;
 }
 
 std::string THTTPSendReport::SearchText(const std::string& exceptionClass, const std::string& bugId) {

@@ -51,6 +51,8 @@ protected:
     virtual TTrackerResult Run(THTTPConnectionBase& connection, const TTrackerSubmission& submission) = 0;
 
     static std::string Entry(const TTrackerSubmission& submission, const std::string& name);
+    // Whether `page` contains `text`, ignoring case.
+    static bool Contains(const std::string& page, const std::string& text);
     static std::string SearchText(const std::string& exceptionClass, const std::string& bugId);
     // Sends the prepared request with the custom fields merged last.
     static bool SendWithCustomFields(THTTPConnectionBase& connection, const TTrackerSubmission& submission,
