@@ -48,7 +48,7 @@ def smtp_options(port, *more):
     return ["MailDelivery = 2", "SmtpServer = 127.0.0.1", f"SmtpServerPort = {port}",
             "MailRecipients = suporte@farmacia.test", "SenderAddress = lab@farmacia.test",
             "MailSubjectLine = Erro no laboratorio", "MailBody = Segue o relatorio.",
-            "SendFlags = AttachScreenshot", *more]
+            "SendFlags = AttachScreenshot AttachMinidump", *more]
 
 
 def archive_of(case, content):

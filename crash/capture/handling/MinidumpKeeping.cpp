@@ -46,6 +46,8 @@ void DropOldestBeyond(const std::string& keptPath, int keep) {
 
 }  // namespace
 
+void DeleteMinidumpAttachment() { DeleteFileA(MinidumpPath().c_str()); }
+
 void KeepFaultMinidump(ExceptionBeingHandled& exception) {
     const TFaultraModuleOptionsEx& options = *exception.options;
     if (!HasBit(options.SendFlags(), AttachMinidump) || exception.duplicate) return;

@@ -8,6 +8,8 @@ namespace faultra {
 // (the report names where), for every report the log gains. A duplicate
 // gets none: its first occurrence's dump is kept.
 void KeepFaultMinidump(ExceptionBeingHandled& exception);
+// Once the report is sent or not: the attachment goes, the kept copy stays.
+void DeleteMinidumpAttachment();
 
 // How many dumps are kept beside one log; the oldest go first.
 constexpr int kKeptMinidumps = 10;
