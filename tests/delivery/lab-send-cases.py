@@ -10,6 +10,7 @@ import email.policy
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import zipfile
@@ -17,7 +18,7 @@ from pathlib import Path
 
 from PIL import Image
 
-from smtp_peers import Recorder, SmtpServer, free_port, windows_path
+from smtp_peers import Dnsmasq, Recorder, SmtpServer, free_port, windows_path
 
 lab_exe, scratch = Path(sys.argv[1]), Path(sys.argv[2])
 shutil.rmtree(scratch, ignore_errors=True)
@@ -160,6 +161,35 @@ if len(said) != 3 or "Connection error" not in said[1] or said[2] != "sent: e-ma
     fail("no-server", f"lab said {said}")
 if (folder / "BugReport.zip").exists() or b"EAccessViolation" not in (folder / "FaultraLab.qxf").read_bytes():
     fail("no-server", "an archive was kept, or the log lost the report")
+
+# Server mode: each recipient's mail exchanger from the runtime's own MX
+# query (dnsmasq answers for farmacia.test), on the port the lab was given;
+# the configured server (a listener that must see no connection) is not used.
+recorder = Recorder()
+mx_port = free_port()
+with Dnsmasq(), SmtpServer(recorder, port=mx_port), socket.socket() as configured:
+    configured.bind(("127.0.0.3", 0))
+    configured.listen(1)
+    configured.setblocking(False)
+    lines, folder = run_lab("server-mode", smtp_options(configured.getsockname()[1], "MailDelivery = 3",
+                                                        "MailRecipients = ana@farmacia.test; bruno@farmacia.test",
+                                                        "SmtpServer = 127.0.0.3"),
+                            "--server-mode-port", str(mx_port))
+    try:
+        configured.accept()
+        fail("server-mode", "the configured server was connected to")
+    except BlockingIOError:
+        pass
+if sent_lines(lines) != ["sending: e-mail", "sent: e-mail yes"]:
+    fail("server-mode", f"lab said {lines}")
+if sorted(envelope[1][0] for envelope in recorder.envelopes) != ["ana@farmacia.test", "bruno@farmacia.test"]:
+    fail("server-mode", f"received for {[envelope[1] for envelope in recorder.envelopes]}")
+for _, _, content, _ in recorder.envelopes:
+    _, archive = archive_of("server-mode", content)
+    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+        fail("server-mode", f"archive holds {archive.namelist()}")
+    elif archive:
+        check_log_copy("server-mode", archive.read("FaultraLab.qxf"), folder)
 
 # The temporary files are gone after every case.
 users = Path(os.environ["WINEPREFIX"]) / "drive_c" / "users"

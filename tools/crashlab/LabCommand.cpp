@@ -28,7 +28,9 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             command.optionsFile = arguments[++i];
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
-        } else if ((argument == "--restart-guard" || argument == "--send-retries") && hasValue) {
+        } else if ((argument == "--restart-guard" || argument == "--send-retries" ||
+                    argument == "--server-mode-port") &&
+                   hasValue) {
             char* end = nullptr;
             const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
             if (*end != '\0' || arguments[i].empty()) {
@@ -37,6 +39,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
             if (argument == "--send-retries")
                 command.sendRetries = static_cast<unsigned>(number);
+            else if (argument == "--server-mode-port")
+                command.serverModePort = static_cast<unsigned>(number);
             else
                 command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
@@ -71,6 +75,7 @@ std::string LabHelp() {
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
+        "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

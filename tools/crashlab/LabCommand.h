@@ -11,7 +11,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS] [--send-retries N]
+//                  [--restart-guard SECONDS] [--send-retries N] [--server-mode-port PORT]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -28,6 +28,8 @@ struct LabCommand {
     std::optional<unsigned> restartGuardSeconds;
     // How many times the lab's error event asks for a failed sending again.
     unsigned sendRetries = 0;
+    // The port of every mail exchanger when sending in server mode.
+    std::optional<unsigned> serverModePort;
 };
 
 // False with a message for arguments the lab does not know.
