@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "app/DataModule1.h"
+#include "app/DeliverySettings.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
@@ -32,6 +33,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int status = 0;
     try {
         rtl::RunWithUnits(kProgramUnits, [&] {
+            app::ApplyDeliverySettings();
             if (unattended) app::PrepareUnattendedErrorHandling();
             try {
                 rtl::App().initialize();
