@@ -8,8 +8,8 @@
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Application.h"
 #include "rtl/ProcessorExceptions.h"
-#include "rtl/forms/GraphicsUnit.h"
 #include "rtl/UnitTable.h"
+#include "rtl/forms/GraphicsUnit.h"
 
 namespace {
 
@@ -17,11 +17,7 @@ namespace {
 // layer comes up before the runtime that installs its capture points through
 // it, and goes down after the runtime has let go of them.
 const rtl::Unit kProgramUnits[] = {
-    rtl::kProcessorExceptionsUnit,
-    rtl::kGraphicsUnit,
-    faultra::kHookUnit,
-    faultra::kCoreUnit,
-    faultra::kRuntimeUnit,
+    rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
 };
 
 }  // namespace
