@@ -1,14 +1,15 @@
 #include <windows.h>
 
 #include "app/DataModule1.h"
+#include "app/DeliverySettings.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Application.h"
 #include "rtl/ProcessorExceptions.h"
-#include "rtl/forms/GraphicsUnit.h"
 #include "rtl/UnitTable.h"
+#include "rtl/forms/GraphicsUnit.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ namespace {
 // layer comes up before the runtime that installs its capture points through
 // it, and goes down after the runtime has let go of them.
 const rtl::Unit kProgramUnits[] = {
-    rtl::kProcessorExceptionsUnit,
-    rtl::kGraphicsUnit,
-    faultra::kHookUnit,
-    faultra::kCoreUnit,
-    faultra::kRuntimeUnit,
+    rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
 };
 
 }  // namespace
@@ -32,6 +29,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int status = 0;
     try {
         rtl::RunWithUnits(kProgramUnits, [&] {
+            app::ApplyDeliverySettings();
             if (unattended) app::PrepareUnattendedErrorHandling();
             try {
                 rtl::App().initialize();

@@ -18,8 +18,9 @@ struct TWebDeliveryRequest {
     const ExceptionBeingHandled& exception;
     // The report archive, as delivery packed it.
     std::vector<TReportAttachment> attachments;
-    // Lines name=value that the custom-web-fields event fills.
-    std::vector<std::string>& customWebFields;
+    // Lines name=value that the custom-web-fields event filled; the HTTP and
+    // HTTPS uploads and the trackers send them, FTP does not.
+    const std::vector<std::string>& customWebFields;
     // The send-progress window is in use (a tracker then tells the user of a
     // closed bug itself).
     bool progressShown = false;
@@ -31,9 +32,11 @@ struct TWebDeliveryResult {
     bool userTold = false;
 };
 
-// Sends the report through the web channel; a failure is recorded as the
-// channel's warning (WebHTTPError, WebHTTPSError, WebFTPError or
-// WebTrakerError). The window is closed before the result is reported.
+// Sends the report through the web channel: an HTTP, HTTPS or FTP upload to
+// `WebAddress`, or a bug filed in a tracker there. A failure is recorded
+// unchanged as the channel's warning (WebHTTPError, WebHTTPSError,
+// WebFTPError or WebTrakerError). The window is closed before the result is
+// reported.
 TWebDeliveryResult SendByWeb(const TWebDeliveryRequest& request, TDeliveryProgress& progress);
 
 }  // namespace faultra

@@ -26,6 +26,13 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--options" && hasValue) {
             command.optionsFile = arguments[++i];
+        } else if (argument == "--web-field" && hasValue) {
+            const std::string& field = arguments[++i];
+            if (field.find('=') == std::string::npos || field.front() == '=') {
+                error = "--web-field takes NAME=VALUE, not '" + field + "'";
+                return false;
+            }
+            command.webFields.push_back(field);
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
         } else if ((argument == "--restart-guard" || argument == "--send-retries" ||
@@ -76,6 +83,8 @@ std::string LabHelp() {
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
         "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
+        "  --web-field NAME=VALUE             the lab's custom web fields handler adds the field\n"
+        "                                     (repeatable)\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

@@ -12,6 +12,7 @@ enum class LabThread { Main, Library, Plain };
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
 //                  [--restart-guard SECONDS] [--send-retries N] [--server-mode-port PORT]
+//                  [--web-field NAME=VALUE]...
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -30,6 +31,8 @@ struct LabCommand {
     unsigned sendRetries = 0;
     // The port of every mail exchanger when sending in server mode.
     std::optional<unsigned> serverModePort;
+    // Entries name=value the lab's custom-web-fields handler adds.
+    std::vector<std::string> webFields;
 };
 
 // False with a message for arguments the lab does not know.

@@ -1,5 +1,6 @@
 #include "tools/crashlab/LabReports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +26,19 @@ void ReadNowhere(const faultra::TFaultraExceptionRecord&, std::vector<std::strin
     lines.push_back(std::to_string(*nowhere));
 }
 
+// Each field by its name: a retried sending asks again with the same list.
+void SetFields(std::vector<std::string>& fields, const std::vector<std::string>& wanted) {
+    for (const std::string& field : wanted) {
+        const std::string name = field.substr(0, field.find('=') + 1);
+        const auto same = std::find_if(fields.begin(), fields.end(),
+                                       [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        if (same == fields.end())
+            fields.push_back(field);
+        else
+            *same = field;
+    }
+}
+
 const char* ChannelOf(faultra::TFaultraLogAction action) {
     using faultra::TFaultraLogAction;
     return action == TFaultraLogAction::SendingEmail || action == TFaultraLogAction::SentEmail ? "e-mail" : "web";
@@ -48,7 +62,7 @@ void AnnounceSending(const faultra::TFaultraExceptionRecord&, faultra::TFaultraL
 
 }  // namespace
 
-void AnnounceReports(bool faultyEvent, unsigned sendRetries) {
+void AnnounceReports(bool faultyEvent, unsigned sendRetries, const std::vector<std::string>& webFields) {
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("report", record);
@@ -57,6 +71,12 @@ void AnnounceReports(bool faultyEvent, unsigned sendRetries) {
         Announce("handled report", record);
     };
     if (faultyEvent) handlers.CustomDataRequest = ReadNowhere;
+    if (!webFields.empty()) {
+        handlers.CustomWebFieldsRequest = [webFields](const faultra::TFaultraExceptionRecord&,
+                                                      std::vector<std::string>& fields) {
+            SetFields(fields, webFields);
+        };
+    }
     handlers.ExceptionActionNotify = AnnounceSending;
     // Shared: the runtime calls copies of the handler.
     handlers.ExceptionErrorNotify = [retriesLeft = std::make_shared<unsigned>(sendRetries)](

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 namespace crashlab {
 
@@ -9,7 +11,8 @@ namespace crashlab {
 // violation, for the runtime to survive. Sending is announced too:
 // "sending: e-mail" (or "web"), "send failed: e-mail: WARNING" for each
 // failed attempt, of which the lab asks `sendRetries` to be repeated, and
-// "sent: e-mail yes" (or "no").
-void AnnounceReports(bool faultyEvent, unsigned sendRetries);
+// "sent: e-mail yes" (or "no"). The lab's custom-web-fields handler adds
+// `webFields` to what the web channel sends.
+void AnnounceReports(bool faultyEvent, unsigned sendRetries, const std::vector<std::string>& webFields);
 
 }  // namespace crashlab

@@ -72,7 +72,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
             if (command.serverModePort)
                 faultra::InstalledSmtpSettings().serverModePort = static_cast<int>(*command.serverModePort);
-            crashlab::AnnounceReports(command.faultyEvent, command.sendRetries);
+            crashlab::AnnounceReports(command.faultyEvent, command.sendRetries, command.webFields);
             if (!command.optionsFile.empty() && !WithFile(command.optionsFile, crashlab::ApplyOptionsFile)) {
                 status = kUsageError;
                 return;

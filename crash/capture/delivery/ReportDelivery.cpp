@@ -41,6 +41,14 @@ bool RunChannel(ExceptionBeingHandled& exception, const DeliveryContext& context
     return sent;
 }
 
+// The uploads by HTTP and HTTPS and the trackers send the fields the
+// program's handlers give; FTP has no place for them.
+void AskCustomWebFields(const ExceptionBeingHandled& exception, const DeliveryContext& context,
+                        std::vector<std::string>& fields) {
+    if (exception.options->WebDelivery() == static_cast<int>(TWebChannel::Ftp)) return;
+    context.runEvent([&] { RaiseCustomWebFieldsRequest(exception.record, fields); });
+}
+
 void TellResult(const TFaultraModuleOptionsEx& options, bool sent) {
     const UINT style = MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION | (sent ? MB_ICONINFORMATION : MB_ICONERROR);
     MessageBoxA(nullptr, options.GetText(sent ? kSentText : kNotSentText).c_str(),
@@ -76,6 +84,7 @@ void DeliverReport(ExceptionBeingHandled& exception, const DeliveryContext& cont
             attachments = PackAttachments(exception, files, false, context);
         ok = RunChannel(exception, context, TFaultraLogAction::SendingWeb, TFaultraLogAction::SentWeb,
                         [&] {
+                            AskCustomWebFields(exception, context, customWebFields);
                             TSendingProgress progress(exception, context.canShowWindows);
                             const TWebDeliveryResult result =
                                 SendByWeb({static_cast<TWebChannel>(options.WebDelivery()), exception, attachments,

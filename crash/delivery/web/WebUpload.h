@@ -12,8 +12,8 @@ struct TUploadRequest {
     int port = 0;
     std::string user, password;
     std::vector<TReportAttachment> attachments;  // full path and the name it is sent under
-    std::vector<std::string> customFields;     // name=value, posted before the files (HTTP only)
-    std::string proxy;                         // host:port; empty: the system's own settings
+    std::vector<std::string> customFields;       // name=value, posted before the files (HTTP only)
+    std::string proxy;                           // host:port; empty: the system's own settings
     std::string proxyUser, proxyPassword;
 };
 
