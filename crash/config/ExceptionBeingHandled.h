@@ -105,6 +105,10 @@ struct ExceptionBeingHandled {
     std::shared_ptr<ReportText> report;
     std::string reportText;  // the report's full text; `record.ReportText` points here
     std::vector<std::string> customDataLines;
+    // The report as the log holds it, stored before it is shown; empty when
+    // it was not stored. What the user adds in the dialogs goes into that
+    // entry afterwards.
+    std::string loggedReport;
 
     // How many exceptions this process has handled, this one included.
     uint32_t handledInProcess = 0;

@@ -33,9 +33,9 @@ std::string WorkFolder(const std::string& name, const std::string& options) {
     return folder;
 }
 
-std::unique_ptr<Program> Lab(const std::string& folder, const std::string& kind) {
-    return std::make_unique<Program>(FAULTRA_LAB, kind + " --thread plain --options \"" + folder + "\\dialog.options\"",
-                                     folder);
+std::unique_ptr<Program> Lab(const std::string& folder, const std::string& kind, const std::string& more = {}) {
+    return std::make_unique<Program>(
+        FAULTRA_LAB, kind + " --thread plain --options \"" + folder + "\\dialog.options\"" + more, folder);
 }
 
 struct CaptionSearch {
@@ -155,6 +155,48 @@ TEST(ReportDialog, InvalidEmailAddressIsRefusedAndAValidOneKept) {
     testsupport::Click(Control(dialog, 1001));
     ASSERT_TRUE(lab->waitForExit());
     EXPECT_NE(FileText(folder + "\\FaultraLog.ini").find("Email=ana@farmacia.br"), std::string::npos);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The report is in the log while its dialog is open: a program ended from
+// outside then (the task manager, a shut-down) keeps it.
+TEST(ReportDialog, ReportIsStoredBeforeItsDialogShows) {
+    const std::string folder = WorkFolder("stored-first", "");
+    auto lab = Lab(folder, "read-av", " --dialog compact");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog) << "no compact dialog";
+    lab->kill();
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string log = FileText(folder + "\\lab.qxf");
+    EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u) << log;
+    EXPECT_NE(log.find("Access violation at address"), std::string::npos) << log;
+}
+
+// What the user types goes into the report the log holds already, not into
+// a second one.
+TEST(ReportDialog, StepsAndAddressGoIntoTheStoredReport) {
+    const std::string folder =
+        WorkFolder("answers-stored",
+                   "DialogKind = 2\nLogFlags = SkipDuplicates AskReproduceSteps ModulesSections CpuSections\n"
+                   "WebDelivery = 1\nWebAddress = http://127.0.0.1:9/\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testsupport::Visible(Control(dialog, 109)));
+    testsupport::TypeText(Control(dialog, 109), "abri a tabela de clientes");
+    testsupport::TypeText(Control(dialog, 111), "ana@farmacia.br");
+    testsupport::WaitUntil([&] { return testsupport::Text(Control(dialog, 111)) == "ana@farmacia.br"; }, kDialogWait);
+    testsupport::Click(Control(dialog, 1001));
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string log = FileText(folder + "\\lab.qxf");
+    EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u) << log;
+    EXPECT_NE(log.find("abri a tabela de clientes"), std::string::npos) << log;
+    EXPECT_NE(log.find(": ana@farmacia.br\r\n"), std::string::npos) << log;
 }
 
 TEST(ReportDialog, MessageBoxKindShowsTheMessage) {

@@ -26,6 +26,15 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--options" && hasValue) {
             command.optionsFile = arguments[++i];
+        } else if (argument == "--dialog" && hasValue) {
+            const std::string& kind = arguments[++i];
+            const char* const kinds[] = {"none", "box", "compact", "detailed"};
+            for (uint8_t value = 0; value < 4; ++value)
+                if (kind == kinds[value]) command.dialogKind = value;
+            if (!command.dialogKind) {
+                error = "--dialog takes none, box, compact or detailed, not '" + kind + "'";
+                return false;
+            }
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
         } else if (argument == "--restart-guard" && hasValue) {
@@ -67,6 +76,7 @@ std::string LabHelp() {
         "                                     access violation\n"
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
+        "  --dialog none|box|compact|detailed the report dialog to show, over the options' choice\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

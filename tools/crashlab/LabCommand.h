@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS]
+//                  [--restart-guard SECONDS] [--dialog none|box|compact|detailed]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -26,6 +27,8 @@ struct LabCommand {
     // Writes the XML copy of the lab's log there instead of raising.
     std::string xmlCopyFile;
     std::optional<unsigned> restartGuardSeconds;
+    // The dialog kind, over the one the options name.
+    std::optional<uint8_t> dialogKind;
 };
 
 // False with a message for arguments the lab does not know.

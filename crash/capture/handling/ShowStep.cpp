@@ -7,6 +7,7 @@
 #include "crash/capture/handling/HandlingFlow.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
+#include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/handling/SendDecision.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
@@ -111,7 +112,13 @@ void ShowReport(ExceptionBeingHandled& exception) {
         steps.askReproduceSteps(exception);
     if (HasBit(options.LogFlags(), AskReproduceSteps) && !exception.choices.reproduceSteps.empty())
         InsertIntoReport(exception, InsertedGroup::Request, {exception.choices.reproduceSteps});
-    if (SendDecision(exception) && steps.storeScreenshot) steps.storeScreenshot(exception);
+    if (!exception.loggedReport.empty()) {
+        InProgress(exception, Progress::Saving);
+        ReplaceInLog(options, exception.loggedReport, exception.reportText);
+        exception.loggedReport = exception.reportText;
+    }
+    exception.choices.send = SendDecision(exception);
+    if (exception.choices.send && steps.storeScreenshot) steps.storeScreenshot(exception);
     if (steps.releaseScreenshot) steps.releaseScreenshot(exception);
 }
 
