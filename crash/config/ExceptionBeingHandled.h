@@ -65,6 +65,7 @@ struct UserChoices {
     DialogKind dialog = DialogKind::None;
     bool send = false;
     bool attachScreenshot = false;
+    bool copy = false;  // the report goes to the clipboard
     std::string reproduceSteps;
     std::string emailAddress;
     bool terminate = false;  // the program is to end (or restart) afterwards

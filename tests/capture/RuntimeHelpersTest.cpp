@@ -6,7 +6,7 @@
 
 #include "crash/capture/MemoryReserve.h"
 #include "crash/capture/Warnings.h"
-#include "crash/capture/lifecycle/Clipboard.h"
+#include "crash/config/Clipboard.h"
 #include "crash/config/DevelopmentEnvironment.h"
 
 namespace {

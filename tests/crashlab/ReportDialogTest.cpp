@@ -2,77 +2,15 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
+#include "tests/crashlab/LabDialogs.h"
 #include "tests/support/GuiDriver.h"
 
 // The crash lab's report dialogs, driven from outside as a user would.
 namespace {
 
-using testsupport::Program;
-
-constexpr DWORD kDialogWait = 3000;
-
-// A folder of the test's own for the lab to run in: its options file, its
-// log and the dialogs' settings file start afresh there.
-std::string WorkFolder(const std::string& name, const std::string& options) {
-    char current[MAX_PATH] = "";
-    GetCurrentDirectoryA(sizeof current, current);
-    const std::string folder = std::string(current) + "\\" + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    DeleteFileA((folder + "\\FaultraLog.ini").c_str());
-    DeleteFileA((folder + "\\lab.qxf").c_str());
-    // A log of its own: an error the lab's log holds already is not offered
-    // for sending again.
-    std::string log = folder + "\\lab.qxf";
-    for (size_t at = 0; (at = log.find('\\', at)) != std::string::npos; at += 2) log.insert(at, 1, '\\');
-    std::ofstream(folder + "\\dialog.options", std::ios::binary) << options << "LogLocation = " << log << "\n";
-    return folder;
-}
-
-std::unique_ptr<Program> Lab(const std::string& folder, const std::string& kind, const std::string& more = {}) {
-    return std::make_unique<Program>(
-        FAULTRA_LAB, kind + " --thread plain --options \"" + folder + "\\dialog.options\"" + more, folder);
-}
-
-struct CaptionSearch {
-    DWORD pid;
-    std::string caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<CaptionSearch*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window) || testsupport::Text(window) != search->caption) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A visible top-level window of the process with that caption.
-HWND WaitForCaption(const Program& lab, const std::string& caption, DWORD timeoutMs = kDialogWait) {
-    CaptionSearch search{lab.pid(), caption, nullptr};
-    testsupport::WaitUntil(
-        [&] {
-            EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        timeoutMs);
-    return search.found;
-}
-
-HWND Control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace labdialogs;
 
 TEST(ReportDialog, CompactDialogShowsTheErrorAndItsOkLetsTheLabGoOn) {
     const std::string folder = WorkFolder("compact-ok", "DialogKind = 2\n");
@@ -155,12 +93,6 @@ TEST(ReportDialog, InvalidEmailAddressIsRefusedAndAValidOneKept) {
     testsupport::Click(Control(dialog, 1001));
     ASSERT_TRUE(lab->waitForExit());
     EXPECT_NE(FileText(folder + "\\FaultraLog.ini").find("Email=ana@farmacia.br"), std::string::npos);
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 // The report is in the log while its dialog is open: a program ended from

@@ -9,6 +9,7 @@
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/handling/SendDecision.h"
+#include "crash/config/Clipboard.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
@@ -54,6 +55,7 @@ bool ShowDialogs(ExceptionBeingHandled& exception) {
             exception.choices.dialog = Steps().showDialog(exception, again);
             again = true;
         }
+        if (exception.choices.copy) CopyTextToClipboard(exception.reportText);
         if (exception.choices.terminate)
             RequestEndAction(static_cast<EndAction>(exception.options->TerminateButtonAction()));
     } catch (...) {

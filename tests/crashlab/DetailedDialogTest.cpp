@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/crashlab/LabDialogs.h"
+#include "tests/support/GuiDriver.h"
+#include "tests/support/ListViewReader.h"
+
+// The crash lab's detailed report dialog, driven from outside as a user
+// would: its two modes, its six pages, its buttons and choices.
+namespace {
+
+using namespace labdialogs;
+using Rows = std::vector<std::vector<std::string>>;
+
+enum { kMessage = 101, kOk = 102, kTerminate = 103, kDetails = 104, kHelp = 105, kTabs = 1000 };
+enum { kSendBox = 3000, kScreenshotBox = 4000, kCopyBox = 5000, kPageView = 103 };
+
+constexpr const char* kOpenDetailed =
+    "DialogFlags = SendCheckedAtStart ScreenshotCheckedAtStart ShowCopyChoice ShowDetailsControl OpenDetailed "
+    "ShowSendChoice ShowScreenshotChoice\n";
+
+// The page the tab control shows now.
+HWND CurrentPage(HWND dialog) {
+    HWND page = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            page = testsupport::FindByClass(Control(dialog, kTabs), "#32770");
+            return page && GetDlgItem(page, kPageView);
+        },
+        kDialogWait);
+    return page;
+}
+
+// Selects the tab right of the current one, as the arrow key does.
+HWND NextPage(HWND dialog) {
+    HWND before = CurrentPage(dialog);
+    HWND tabs = Control(dialog, kTabs);
+    PostMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    HWND page = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            page = CurrentPage(dialog);
+            return page && page != before && IsWindow(page);
+        },
+        kDialogWait);
+    return page;
+}
+
+std::string PageText(HWND page) { return testsupport::Text(GetDlgItem(page, kPageView)); }
+
+Rows PageRows(HWND page) { return testsupport::ListViewRows(GetDlgItem(page, kPageView)); }
+
+bool HasRowWith(const Rows& rows, size_t column, const std::string& text) {
+    for (const auto& row : rows)
+        if (row.size() > column && row[column] == text) return true;
+    return false;
+}
+
+// Double-clicks the item, as a user opens it.
+void DoubleClickItem(HWND list, int item) {
+    const RECT bounds = testsupport::ListViewItemRect(list, item);
+    const LPARAM at = MAKELPARAM(bounds.left + 60, (bounds.top + bounds.bottom) / 2);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        PostMessageA(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+}
+
+// The log is written just before the dialog shows, so that its time marks
+// the end of the handling's work before the dialog.
+FILETIME LogWriteTime(const std::string& folder) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA((folder + "\\lab.qxf").c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+long long MillisecondsSince(const FILETIME& then) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto value = [](const FILETIME& t) {
+        return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return (value(now) - value(then)) / 10000;
+}
+
+TEST(DetailedDialog, OpensSmallAndItsDetailsShowTheReportPageByPage) {
+    const std::string folder = WorkFolder("detailed-pages", "DialogKind = 3\n");
+    auto lab = Lab(folder, "read-av");
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return GetFileAttributesA((folder + "\\lab.qxf").c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog) << "no detailed dialog";
+    EXPECT_LT(MillisecondsSince(LogWriteTime(folder)), 1000) << "the dialog came late";
+
+    // Small first: the message, OK, Details and the copy choice; no
+    // channel, so nothing to send.
+    EXPECT_NE(testsupport::Text(Control(dialog, kMessage)).find("Access violation"), std::string::npos);
+    EXPECT_FALSE(testsupport::Visible(Control(dialog, kTabs)));
+    EXPECT_EQ(testsupport::Text(Control(dialog, kOk)), "&OK");
+    EXPECT_EQ(testsupport::Text(Control(dialog, kDetails)), "&Details >>");
+    EXPECT_TRUE(testsupport::Visible(Control(dialog, kCopyBox)));
+    EXPECT_EQ(testsupport::Text(Control(dialog, kCopyBox)), "&Copy to Clipboard");
+    for (int hidden : {int(kTerminate), int(kHelp), int(kSendBox), int(kScreenshotBox)})
+        EXPECT_FALSE(testsupport::Visible(Control(dialog, hidden))) << hidden;
+    std::vector<int> stops;
+    for (HWND stop : testsupport::TabStops(dialog))
+        if (testsupport::Visible(stop)) stops.push_back(GetDlgCtrlID(stop));
+    EXPECT_EQ(stops, (std::vector<int>{kOk, kDetails, kCopyBox}));
+    testsupport::Screenshot(dialog, folder + "\\detailed-small.png");
+
+    testsupport::Click(Control(dialog, kDetails));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::Visible(Control(dialog, kTabs)); }, kDialogWait));
+    EXPECT_EQ(testsupport::Text(Control(dialog, kDetails)), "<< &Details");
+    EXPECT_EQ(testsupport::Text(Control(dialog, kMessage)),
+              "An error has occurred during program execution.\r\n"
+              "Please read the following information for further details.");
+    EXPECT_EQ(SendMessageA(Control(dialog, kTabs), TCM_GETITEMCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(Control(dialog, kTabs), TCM_GETCURSEL, 0, 0), 0);
+
+    HWND page = CurrentPage(dialog);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(page, 102)), "General Information");
+    const std::string general = PageText(page);
+    EXPECT_NE(general.find("Exception:"), std::string::npos) << general;
+    EXPECT_NE(general.find("Access violation at address"), std::string::npos) << general;
+    testsupport::Screenshot(dialog, folder + "\\page-general.png");
+
+    // The call stack: one group per thread, the exception thread's first,
+    // which folds to its header and unfolds again.
+    page = NextPage(dialog);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(page, 102)), "Call Stack Information");
+    const Rows stack = PageRows(page);
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack[0][0].rfind("Exception Thread: ID=", 0), 0u) << stack[0][0];
+    std::vector<size_t> groups;
+    for (size_t i = 0; i < stack.size(); ++i)
+        if (stack[i][0].find("Thread: ID=") != std::string::npos) groups.push_back(i);
+    // The lab's faulting thread, and the stack of the thread that started
+    // it, nested in its group.
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_NE(stack[groups[1]][0].find("Calling Thread: ID="), std::string::npos) << stack[groups[1]][0];
+    EXPECT_EQ(stack[groups[1]][0][0], ' ') << "nested, so indented";
+    for (size_t g = 1; g < groups.size(); ++g)
+        EXPECT_EQ(stack[groups[g]][0].find("Exception Thread"), std::string::npos) << "only one exception thread";
+    EXPECT_TRUE(HasRowWith(stack, 1, "FaultraLab.exe"));
+    testsupport::Screenshot(dialog, folder + "\\page-callstack.png");
+
+    // Folding the nested group hides its rows; folding the outer one hides
+    // everything to the end of the thread; unfolding the outer one brings
+    // back its rows and the nested group still folded.
+    HWND list = GetDlgItem(page, kPageView);
+    const size_t nestedEnd = groups.size() > 2 ? groups[2] : stack.size();
+    const size_t nestedRows = nestedEnd - groups[1] - 1;
+    DoubleClickItem(list, static_cast<int>(groups[1]));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return PageRows(page).size() == stack.size() - nestedRows; }, kDialogWait))
+        << PageRows(page).size() << " rows of " << stack.size();
+    testsupport::Screenshot(dialog, folder + "\\page-callstack-folded.png");
+    DoubleClickItem(list, 0);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return PageRows(page).size() == stack.size() - nestedEnd + 1; }, kDialogWait))
+        << PageRows(page).size() << " rows of " << stack.size();
+    DoubleClickItem(list, 0);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return PageRows(page).size() == stack.size() - nestedRows; }, kDialogWait));
+    const Rows refolded = PageRows(page);
+    EXPECT_EQ(refolded[groups[1]], stack[groups[1]]);
+    DoubleClickItem(list, static_cast<int>(groups[1]));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return PageRows(page) == stack; }, kDialogWait));
+
+    page = NextPage(dialog);
+    ASSERT_TRUE(page);
+    const Rows modules = PageRows(page);
+    EXPECT_TRUE(HasRowWith(modules, 1, "FaultraLab.exe"));
+    EXPECT_TRUE(HasRowWith(modules, 1, "kernel32.dll"));
+    ASSERT_FALSE(modules.empty());
+    EXPECT_EQ(modules[0].size(), 7u);
+    EXPECT_EQ(modules[0][0].size(), 8u) << "the handle in 8 hex digits";
+    testsupport::Screenshot(dialog, folder + "\\page-modules.png");
+
+    page = NextPage(dialog);
+    ASSERT_TRUE(page);
+    const Rows processes = PageRows(page);
+    EXPECT_TRUE(HasRowWith(processes, 1, "FaultraLab.exe"));
+    EXPECT_TRUE(HasRowWith(processes, 0, std::to_string(lab->pid())));
+    testsupport::Screenshot(dialog, folder + "\\page-processes.png");
+
+    page = NextPage(dialog);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(page, 102)), "Assembler Information");
+    EXPECT_FALSE(PageText(page).empty());
+    testsupport::Screenshot(dialog, folder + "\\page-assembler.png");
+
+    page = NextPage(dialog);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(testsupport::Text(GetDlgItem(page, 102)), "CPU Information");
+    EXPECT_NE(PageText(page).find("EAX"), std::string::npos) << PageText(page);
+    testsupport::Screenshot(dialog, folder + "\\page-cpu.png");
+
+    testsupport::Click(Control(dialog, kOk));
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+}  // namespace
