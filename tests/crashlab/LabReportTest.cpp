@@ -44,13 +44,22 @@ protected:
         EXPECT_TRUE(run.finished);
         return run.output;
     }
-    // Every lab started at once, each with its arguments.
+    // Every lab started at once, each with its arguments. Each must have
+    // announced its report: a lab that never got that far is not a report
+    // the log lost.
     void runLabsTogether(const std::vector<std::string>& arguments) {
+        std::vector<testsupport::CapturedRun> runs(arguments.size());
         std::vector<std::thread> labs;
-        for (const std::string& each : arguments)
+        for (size_t i = 0; i < arguments.size(); ++i)
             labs.emplace_back(
-                [command = labCommand(each)] { EXPECT_TRUE(testsupport::RunCaptured(command).finished) << command; });
+                [&run = runs[i], command = labCommand(arguments[i])] { run = testsupport::RunCaptured(command); });
         for (std::thread& lab : labs) lab.join();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_TRUE(runs[i].finished) << arguments[i];
+            EXPECT_NE(runs[i].output.find("\nreport: "), std::string::npos)
+                << arguments[i] << " exited with " << runs[i].exitCode << ":\n"
+                << runs[i].output << runs[i].error;
+        }
     }
     std::string logPath() const { return scratch_.file("lab.qxf"); }
     void removeLog() const { DeleteFileA(logPath().c_str()); }
