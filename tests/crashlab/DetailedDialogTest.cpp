@@ -206,4 +206,182 @@ TEST(DetailedDialog, OpensSmallAndItsDetailsShowTheReportPageByPage) {
     EXPECT_EQ(lab->exitCode(), 0u);
 }
 
+// The compact dialog's "click here." gives way to the detailed dialog,
+// which opens with its details and without the button that hides them.
+TEST(DetailedDialog, ClickHereInTheCompactDialogOpensIt) {
+    const std::string folder = WorkFolder("click-here", "DialogKind = 2\n");
+    auto lab = Lab(folder, "read-av");
+    HWND compact = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(compact);
+    HWND lead = Control(compact, 107);
+    ASSERT_TRUE(testsupport::Visible(lead));
+    EXPECT_EQ(testsupport::Text(lead), "To see what data the error report contains, ");
+    const RECT bounds = testsupport::BoundsInParent(lead);  // left, top, width, height
+    const LPARAM link = MAKELPARAM(bounds.left + bounds.right + 8, bounds.top + 6);
+    PostMessageA(compact, WM_MOUSEMOVE, 0, link);
+    PostMessageA(compact, WM_LBUTTONUP, 0, link);
+    HWND detailed = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            detailed = WaitForCaption(*lab, "Error occurred", 50);
+            return detailed && Control(detailed, kTabs) && testsupport::Visible(Control(detailed, kTabs));
+        },
+        kDialogWait));
+    EXPECT_FALSE(IsWindow(compact));
+    EXPECT_FALSE(testsupport::Visible(Control(detailed, kDetails)));
+    testsupport::Click(Control(detailed, kOk));
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+// Where the user left the dialog, and how large, holds for the next error.
+TEST(DetailedDialog, PlacementIsRememberedForTheNextError) {
+    const std::string folder = WorkFolder("placement", std::string("DialogKind = 3\n") + kOpenDetailed);
+    {
+        auto lab = Lab(folder, "read-av");
+        HWND dialog = WaitForCaption(*lab, "Error occurred");
+        ASSERT_TRUE(dialog);
+        SetWindowPos(dialog, nullptr, 40, 50, 700, 430, SWP_NOZORDER);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                RECT r{};
+                GetWindowRect(dialog, &r);
+                return r.left == 40 && r.right - r.left == 700;
+            },
+            kDialogWait));
+        testsupport::Click(Control(dialog, kOk));
+        ASSERT_TRUE(lab->waitForExit());
+    }
+    const std::string settings = FileText(folder + "\\FaultraLog.ini");
+    EXPECT_NE(settings.find("Left=40\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Width=700\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("WindowsState=1\r\n"), std::string::npos) << settings;
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    RECT r{};
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            GetWindowRect(dialog, &r);
+            return r.right - r.left == 700;
+        },
+        kDialogWait));
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.bottom - r.top, 430);
+    testsupport::Click(Control(dialog, kOk));
+    ASSERT_TRUE(lab->waitForExit());
+}
+
+// Left alone, the dialog closes after its seconds and the lab goes on; a
+// click starts the count again.
+TEST(DetailedDialog, ClosesItselfAfterItsSecondsWithoutTheUser) {
+    const std::string folder = WorkFolder("auto-close", "DialogKind = 3\nDialogAutoCloseSecs = 2\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    const DWORD shown = GetTickCount();
+    Sleep(1200);
+    PostMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 20));
+    PostMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(200, 20));
+    ASSERT_TRUE(lab->waitForExit(10000));
+    EXPECT_GE(GetTickCount() - shown, 2900u) << "the click started the count again";
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
+// The terminate button ends the lab; the restart button ends it and starts
+// it again, with the same command line (so the new lab fails the same way).
+TEST(DetailedDialog, TerminateAndRestartButtonsEndTheLab) {
+    const struct {
+        int action;
+        const char* caption;
+    } cases[] = {{1, "&Terminate"}, {2, "&Restart"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const std::string folder = WorkFolder(
+            "end-buttons",
+            "DialogKind = 3\nTerminateButtonAfter = 0\nTerminateButtonAction = " + std::to_string(c.action) + "\n");
+        auto lab = Lab(folder, "read-av");
+        HWND dialog = WaitForCaption(*lab, "Error occurred");
+        ASSERT_TRUE(dialog);
+        HWND button = Control(dialog, kTerminate);
+        ASSERT_TRUE(testsupport::Visible(button));
+        EXPECT_EQ(testsupport::Text(button), c.caption);
+        testsupport::Click(button);
+        ASSERT_TRUE(lab->waitForExit());
+        EXPECT_EQ(lab->exitCode(), 1u);
+        const DWORD ended = lab->pid();
+        HWND again = WaitForCaption([ended](DWORD pid) { return pid != ended; }, "Error occurred", 1500);
+        EXPECT_EQ(again != nullptr, c.action == 2) << "a new lab with its dialog";
+        if (!again) continue;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(again, &pid);
+        HANDLE restarted = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        ASSERT_TRUE(restarted);
+        TerminateProcess(restarted, 0);
+        WaitForSingleObject(restarted, 5000);
+        CloseHandle(restarted);
+    }
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST(DetailedDialog, CopyChoicePutsTheReportOnTheClipboard) {
+    const std::string folder = WorkFolder("copy", "DialogKind = 3\n");
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    HWND copy = Control(dialog, kCopyBox);
+    EXPECT_EQ(SendMessageA(copy, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    testsupport::Click(copy);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return SendMessageA(copy, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kDialogWait));
+    testsupport::Click(Control(dialog, kOk));
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string copied = ClipboardText();
+    EXPECT_NE(copied.find("Access violation at address"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("Call Stack Information:"), std::string::npos);
+}
+
+// With a channel the send and screenshot choices are offered, checked as
+// the options say; the screenshot can be chosen only with the sending.
+TEST(DetailedDialog, SendAndScreenshotChoicesGoTogether) {
+    const std::string folder =
+        WorkFolder("send-choice", "DialogKind = 3\nWebDelivery = 1\nWebAddress = http://127.0.0.1:9/\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    HWND send = Control(dialog, kSendBox);
+    HWND screenshot = Control(dialog, kScreenshotBox);
+    ASSERT_TRUE(testsupport::Visible(send));
+    ASSERT_TRUE(testsupport::Visible(screenshot));
+    EXPECT_EQ(testsupport::Text(send), "&Send this error via Internet");
+    EXPECT_EQ(testsupport::Text(screenshot), "&Attach a Screenshot image");
+    EXPECT_EQ(SendMessageA(send, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(screenshot, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(testsupport::Enabled(screenshot));
+    testsupport::Screenshot(dialog, folder + "\\send-choice.png");
+    testsupport::Click(send);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::Enabled(screenshot); }, kDialogWait));
+    testsupport::Click(send);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::Enabled(screenshot); }, kDialogWait));
+    // Esc sends nothing, whatever the boxes say.
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(lab->waitForExit());
+    EXPECT_EQ(lab->exitCode(), 0u);
+}
+
 }  // namespace
