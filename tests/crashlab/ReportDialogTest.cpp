@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/crashlab/LabDialogs.h"
 #include "tests/support/GuiDriver.h"
@@ -129,6 +130,45 @@ TEST(ReportDialog, StepsAndAddressGoIntoTheStoredReport) {
     EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u) << log;
     EXPECT_NE(log.find("abri a tabela de clientes"), std::string::npos) << log;
     EXPECT_NE(log.find(": ana@farmacia.br\r\n"), std::string::npos) << log;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.left + b.right && b.left < a.left + a.right && a.top < b.top + b.bottom &&
+           b.top < a.top + a.bottom;
+}
+
+// Mendora's options give the lab Mendora's dialogs, in Portuguese; no two
+// of their visible controls take the same place.
+TEST(ReportDialog, MendorasDialogsSpeakPortuguese) {
+    const std::string mendora = FileText(MENDORA_OPTIONS);
+    ASSERT_FALSE(mendora.empty());
+    const struct {
+        const char* name;
+        const char* more;
+        int firstControl;  // a control only that dialog has
+        const char* firstText;
+    } cases[] = {
+        {"mendora-compact", "", 102, "O Mendora encontrou um problema. Pedimos desculpas pelo transtorno."},
+        {"mendora-detailed", " --dialog detailed", 104, "&Detalhes >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = WorkFolder(c.name, mendora + "\n");
+        auto lab = Lab(folder, "read-av", c.more);
+        HWND dialog = WaitForCaption(*lab, "Ocorreu um erro");
+        ASSERT_TRUE(dialog) << "no dialog in Portuguese";
+        EXPECT_EQ(testsupport::Text(Control(dialog, c.firstControl)), c.firstText);
+        testsupport::Screenshot(dialog, folder + "\\" + c.name + ".png");
+        std::vector<HWND> shown;
+        for (HWND control : testsupport::Descendants(dialog))
+            if (GetParent(control) == dialog && testsupport::Visible(control)) shown.push_back(control);
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(testsupport::BoundsInParent(shown[i]), testsupport::BoundsInParent(shown[j])))
+                    << GetDlgCtrlID(shown[i]) << " and " << GetDlgCtrlID(shown[j]);
+        testsupport::Click(Control(dialog, c.firstControl == 102 ? 1001 : 102));
+        ASSERT_TRUE(lab->waitForExit());
+    }
 }
 
 TEST(ReportDialog, MessageBoxKindShowsTheMessage) {
