@@ -12,6 +12,7 @@
 #include "crash/dialogs/DialogFonts.h"
 #include "crash/dialogs/DialogServices.h"
 #include "crash/dialogs/DialogSettings.h"
+#include "crash/dialogs/DialogTimers.h"
 #include "crash/dialogs/EmailAddress.h"
 #include "crash/dialogs/TextMeasure.h"
 #include "crash/dialogs/TransparentBitmap.h"
@@ -35,8 +36,6 @@ enum Control {
     kSend = 1000,
     kDontSend = 1001,
 };
-
-enum Timer { kPaintCheck = 1, kAutoClose = 2 };
 
 enum Text {
     kErrorCaption = 2,
@@ -67,9 +66,7 @@ struct CompactDialog {
     const TFaultraModuleOptionsEx& options;
     DialogFonts* fonts = nullptr;
     bool sendAvailable = false;
-    bool painted = false;
-    bool autoClosing = false;
-    uint32_t idleSeconds = 0;
+    TDialogTimers timers;
     HBITMAP errorSign = nullptr;
     bool linkShown = false;
     RECT link{};  // "click here.": the detailed dialog
@@ -212,12 +209,11 @@ void Initialize(HWND dialog, CompactDialog& d) {
     AdjustWindowRectEx(&outer, GetWindowLongA(dialog, GWL_STYLE), FALSE, GetWindowLongA(dialog, GWL_EXSTYLE));
     PlaceOnActiveMonitor(dialog, outer.right - outer.left, outer.bottom - outer.top);
 
-    SetTimer(dialog, kPaintCheck, 1, nullptr);
-    if (options.DialogAutoCloseSecs() > 0) SetTimer(dialog, kAutoClose, 1000, nullptr);
+    d.timers.Start(dialog, options.DialogAutoCloseSecs());
 }
 
 void Paint(HWND dialog, CompactDialog& d) {
-    d.painted = true;
+    d.timers.NotePaint();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     RECT band{0, 0, kClientWidth, kBandHeight};
@@ -270,13 +266,11 @@ void Finish(HWND dialog, CompactDialog& d) {
     EndDialog(dialog, 0);
 }
 
-void NoteActivity(CompactDialog& d) { d.idleSeconds = 0; }
-
 INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<CompactDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     // The messages before its initialisation are the dialog manager's own.
     if (!d && message != WM_INITDIALOG) return FALSE;
-    if (IsUserActivity(message)) NoteActivity(*d);
+    if (IsUserActivity(message)) d->timers.NoteActivity();
     switch (message) {
         case WM_INITDIALOG: {
             d = reinterpret_cast<CompactDialog*>(lParam);
@@ -309,20 +303,11 @@ INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
         case WM_TIMER:
-            if (wParam == kPaintCheck) {
-                KillTimer(dialog, kPaintCheck);
-                // The timer may come before a paint that is due: a dialog
-                // that can be seen paints now.
-                if (!d->painted) UpdateWindow(dialog);
-                if (!d->painted) EndDialog(dialog, 0);
-            } else if (wParam == kAutoClose && ++d->idleSeconds >= d->options.DialogAutoCloseSecs()) {
-                d->exception.choices.dialog = DialogKind::None;
-                d->autoClosing = true;
-                SendMessageA(dialog, WM_CLOSE, 0, 0);
-            }
+            if (d->timers.OnTimer(wParam) == TDialogTimers::Tick::NeverPainted) EndDialog(dialog, 0);
             return TRUE;
         case WM_CLOSE:
-            if (!d->autoClosing) return FALSE;  // the dialog manager makes it a cancel
+            if (!d->timers.autoClosing()) return FALSE;  // the dialog manager makes it a cancel
+            d->exception.choices.dialog = DialogKind::None;
             Finish(dialog, *d);
             return TRUE;
         case WM_COMMAND:
@@ -347,8 +332,7 @@ INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam
             }
             return FALSE;
         case WM_DESTROY:
-            KillTimer(dialog, kPaintCheck);
-            KillTimer(dialog, kAutoClose);
+            d->timers.Stop();
             if (d->errorSign) DeleteObject(d->errorSign);
             return FALSE;
     }
@@ -362,7 +346,7 @@ bool RunCompactDialog(ExceptionBeingHandled& exception) {
     CompactDialog dialog{exception, *exception.options, &fonts};
     const HMODULE module = base::ModuleContaining(reinterpret_cast<const void*>(&RunCompactDialog));
     DialogBoxParamA(module, "QX_MS_DIALOG", nullptr, CompactDialogProcedure, reinterpret_cast<LPARAM>(&dialog));
-    return dialog.painted;
+    return dialog.timers.painted();
 }
 
 }  // namespace faultra

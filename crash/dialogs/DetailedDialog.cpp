@@ -17,6 +17,7 @@
 #include "crash/dialogs/DialogGeometry.h"
 #include "crash/dialogs/DialogPages.h"
 #include "crash/dialogs/DialogServices.h"
+#include "crash/dialogs/DialogTimers.h"
 #include "crash/dialogs/TextMeasure.h"
 #include "crash/dialogs/TransparentBitmap.h"
 
@@ -35,8 +36,6 @@ enum Control {
     kScreenshotBox = 4000,
     kCopyBox = 5000,
 };
-
-enum Timer { kPaintCheck = 1, kAutoClose = 2 };
 
 enum Text {
     kCaption = 3,
@@ -78,9 +77,7 @@ struct DetailedDialog {
     bool supportLinkShown = false;
     int bottomArea = 0;
     RECT workArea{};
-    bool painted = false;
-    bool autoClosing = false;
-    uint32_t idleSeconds = 0;
+    TDialogTimers timers;
     HBITMAP errorSign = nullptr;
     RECT link{};
     bool hovering = false;
@@ -311,15 +308,14 @@ void Initialize(DetailedDialog& d) {
     SendMessageA(tabControl, TCM_SETCURSEL, d.tabs.PositionOf(first), 0);
 
     SetFocus(Item(d, kOk));
-    d.pages = std::make_unique<TDialogPages>(d.exception, tabControl, d.fonts, [&d] { d.idleSeconds = 0; });
+    d.pages = std::make_unique<TDialogPages>(d.exception, tabControl, d.fonts, [&d] { d.timers.NoteActivity(); });
     d.pages->Activate(first);
     ApplyMode(d);
-    SetTimer(d.window, kPaintCheck, 1, nullptr);
-    if (options.DialogAutoCloseSecs() > 0) SetTimer(d.window, kAutoClose, 1000, nullptr);
+    d.timers.Start(d.window, options.DialogAutoCloseSecs());
 }
 
 void Paint(DetailedDialog& d) {
-    d.painted = true;
+    d.timers.NotePaint();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(d.window, &paint);
     DrawTransparentBitmap(dc, d.errorSign, 8, 8);
@@ -343,8 +339,7 @@ void End(DetailedDialog& d) {
 // The choices as the boxes show them, kept for the next dialog of this
 // process too.
 void Ending(DetailedDialog& d) {
-    KillTimer(d.window, kPaintCheck);
-    KillTimer(d.window, kAutoClose);
+    d.timers.Stop();
     UserChoices& choices = d.exception.choices;
     choices.send = d.sendChosen && Checked(d, kSendBox);
     choices.attachScreenshot = Checked(d, kScreenshotBox);
@@ -392,7 +387,7 @@ void Command(DetailedDialog& d, int id) {
 INT_PTR CALLBACK DetailedDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<DetailedDialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (!d && message != WM_INITDIALOG) return FALSE;
-    if (IsUserActivity(message)) d->idleSeconds = 0;
+    if (IsUserActivity(message)) d->timers.NoteActivity();
     switch (message) {
         case WM_INITDIALOG:
             d = reinterpret_cast<DetailedDialog*>(lParam);
@@ -443,17 +438,10 @@ INT_PTR CALLBACK DetailedDialogProcedure(HWND window, UINT message, WPARAM wPara
             return FALSE;
         }
         case WM_TIMER:
-            if (wParam == kPaintCheck) {
-                KillTimer(window, kPaintCheck);
-                if (!d->painted) UpdateWindow(window);
-                if (!d->painted) End(*d);
-            } else if (wParam == kAutoClose && ++d->idleSeconds >= d->options.DialogAutoCloseSecs()) {
-                d->autoClosing = true;
-                SendMessageA(window, WM_CLOSE, 0, 0);
-            }
+            if (d->timers.OnTimer(wParam) == TDialogTimers::Tick::NeverPainted) End(*d);
             return TRUE;
         case WM_CLOSE:
-            if (!d->autoClosing) return FALSE;  // the dialog manager makes it a cancel
+            if (!d->timers.autoClosing()) return FALSE;  // the dialog manager makes it a cancel
             End(*d);
             return TRUE;
         case WM_COMMAND:
@@ -477,7 +465,7 @@ bool RunDetailedDialog(ExceptionBeingHandled& exception, bool forceDetailed) {
     DialogBoxParamA(base::ModuleContaining(reinterpret_cast<const void*>(&RunDetailedDialog)), "QX_DIALOG", nullptr,
                     DetailedDialogProcedure, reinterpret_cast<LPARAM>(&dialog));
     if (richEdit) FreeLibrary(richEdit);
-    return dialog.painted;
+    return dialog.timers.painted();
 }
 
 }  // namespace faultra

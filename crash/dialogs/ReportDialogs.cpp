@@ -8,6 +8,7 @@
 #include "crash/dialogs/CompactDialog.h"
 #include "crash/dialogs/DetailedDialog.h"
 #include "crash/dialogs/DialogServices.h"
+#include "crash/dialogs/RequestDialog.h"
 #include "rtl/Exceptions.h"
 
 namespace faultra {
@@ -18,6 +19,7 @@ constexpr int kCaptionText = 3;
 // Once a dialog could not reach the screen none is tried again: a process
 // without an interactive desktop must not wait for each report.
 bool dialogsFailed = false;
+bool dialogsForbidden = false;
 
 void ShowMessageBox(const ExceptionBeingHandled& exception) {
     MessageBoxA(nullptr, ShownMessage(exception).c_str(), exception.options->GetText(kCaptionText).c_str(),
@@ -54,7 +56,7 @@ bool TerminationAccepted(ExceptionBeingHandled& exception) {
 }  // namespace
 
 DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool again) {
-    if (dialogsFailed) return DialogKind::None;
+    if (!ReportDialogsAllowed()) return DialogKind::None;
     const DialogKind kind = exception.choices.dialog;
     HWND foreground = GetForegroundWindow();
     bool done = true;
@@ -71,6 +73,13 @@ DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool again) {
     return exception.choices.dialog;
 }
 
-void InstallReportDialogs() { Steps().showDialog = ShowReportDialog; }
+void ForbidReportDialogs() { dialogsForbidden = true; }
+
+bool ReportDialogsAllowed() { return !dialogsFailed && !dialogsForbidden; }
+
+void InstallReportDialogs() {
+    Steps().showDialog = ShowReportDialog;
+    Steps().askReproduceSteps = AskForSteps;
+}
 
 }  // namespace faultra

@@ -11,6 +11,14 @@ namespace faultra {
 // this process.
 DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool again);
 
+// From now on this process shows no report dialog and no message box of
+// the handling, whatever options, filters or other modules ask for: nobody
+// is there to answer them (an unattended run).
+void ForbidReportDialogs();
+
+// No dialog failed to show in this process, none is forbidden.
+bool ReportDialogsAllowed();
+
 // Makes the dialogs the body of the handling's show step.
 void InstallReportDialogs();
 

@@ -384,4 +384,28 @@ TEST(DetailedDialog, SendAndScreenshotChoicesGoTogether) {
     EXPECT_EQ(lab->exitCode(), 0u);
 }
 
+// After the detailed dialog the steps that led to the error are asked for,
+// and go into the report the log holds.
+TEST(DetailedDialog, RequestForTheStepsFollowsIt) {
+    const std::string folder = WorkFolder(
+        "request", "DialogKind = 3\nLogFlags = SkipDuplicates AskReproduceSteps ModulesSections CpuSections\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    testsupport::Click(Control(dialog, kOk));
+    HWND request = WaitForCaption(*lab, "Request");
+    ASSERT_TRUE(request) << "no request";
+    EXPECT_EQ(testsupport::Text(Control(request, 100)), "Please describe the steps to reproduce the error:");
+    EXPECT_EQ(testsupport::Text(Control(request, IDCANCEL)), "&OK");
+    testsupport::Screenshot(request, folder + "\\request.png");
+    testsupport::TypeText(Control(request, 101), "abri o cadastro");
+    testsupport::WaitUntil([&] { return testsupport::Text(Control(request, 101)) == "abri o cadastro"; }, kDialogWait);
+    testsupport::Click(Control(request, IDCANCEL));
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string log = FileText(folder + "\\lab.qxf");
+    EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u);
+    EXPECT_NE(log.find("Request:"), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NE(log.find("abri o cadastro"), std::string::npos);
+}
+
 }  // namespace
