@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <fstream>
@@ -32,9 +32,7 @@ using testsupport::ReadBytes;
 using testsupport::RemoveTree;
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
 
 // Facts read straight from a table's header, apart from the engine.
 struct HeaderFacts {
@@ -45,8 +43,8 @@ HeaderFacts ReadHeader(const std::string& path) {
     if (b.size() < 0x80) return {};
     const uint8_t version = b[0x39];
     const unsigned level = version <= 4 ? 3 : version <= 9 ? 4 : version <= 11 ? 5 : 7;
-    return {U16(b, 0x00), U16(b, 0x21), b[0x05] * 1024u, U32(b, 0x06), b[0x2E], b[0x3D], level >= 4 ? U16(b, 0x6A) : 0u,
-            level};
+    return {U16(b, 0x00), U16(b, 0x21), b[0x05] * 1024u, U32(b, 0x06), b[0x2E], b[0x3D],
+            level >= 4 ? U16(b, 0x6A) : 0u, level};
 }
 
 // The ten fact labels as the table's header gives them (indexes and checks
@@ -101,11 +99,12 @@ protected:
     bool waitForText(const char* name, const std::string& expected, DWORD timeoutMs = 20000) const {
         return testsupport::WaitUntil([&] { return text(name) == expected; }, timeoutMs);
     }
-    int barPosition(const char* name) const { return static_cast<int>(SendMessageA(control(name), PBM_GETPOS, 0, 0)); }
+    int barPosition(const char* name) const {
+        return static_cast<int>(SendMessageA(control(name), PBM_GETPOS, 0, 0));
+    }
     void chooseTable(const std::string& table) {
         testsupport::SelectComboItem(control("AliasCombo"), 0);
-        ASSERT_TRUE(
-            testsupport::WaitUntil([&] { return !testsupport::ComboItems(control("TableCombo")).empty(); }, 10000));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ComboItems(control("TableCombo")).empty(); }, 10000));
         const std::vector<std::string> tables = testsupport::ComboItems(control("TableCombo"));
         int index = -1;
         for (size_t i = 0; i < tables.size(); ++i)
@@ -133,8 +132,7 @@ TEST_F(TableWork, PickingAnAliasListsItsTablesAndClearsTheChoice) {
               (std::vector<std::string>{"AREACODE.DB", "CUSTOMER.DB", "ORDERS.DB"}));
     EXPECT_FALSE(testsupport::Enabled(control("VerifyBtn")));
     EXPECT_FALSE(testsupport::Enabled(control("RebuildBtn")));
-    for (const char* value : {"FieldsLB", "RecSizeLB", "IndexLB", "BlockSizeLB", "TabLvlLB"})
-        EXPECT_EQ(text(value), "0");
+    for (const char* value : {"FieldsLB", "RecSizeLB", "IndexLB", "BlockSizeLB", "TabLvlLB"}) EXPECT_EQ(text(value), "0");
 
     testsupport::SelectComboItem(control("AliasCombo"), 1);  // a folder without tables
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ComboItems(control("TableCombo")).empty(); }, 5000));
@@ -195,8 +193,8 @@ TEST_F(TableWork, DamagedTableIsReportedThenRepaired) {
     std::vector<uint8_t> bytes = ReadBytes(kTables + "\\ORDERS.DB");
     const uint32_t records = U32(bytes, 0x06);
     bytes[0x06] = static_cast<uint8_t>(records + 7);
-    std::ofstream(kTables + "\\ORDERS.DB", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(kTables + "\\ORDERS.DB", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
     chooseTable("ORDERS.DB");
     testsupport::Click(control("VerifyBtn"));
     ASSERT_TRUE(waitForText("MessageLB", kLevel1)) << text("MessageLB");
