@@ -13,7 +13,7 @@ packages=(
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
   g++ zlib1g-dev llvm-14-dev pxlib-dev libgcrypt20-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lldb-14
   dpkg-dev
   unzip p7zip-full tzdata libxml2-utils
   firebird3.0-server firebird3.0-utils iproute2

@@ -57,6 +57,9 @@ struct FaultingThread {
     uintptr_t stackCopyOrigin = 0;
     std::string focusedControlClass;
     std::string focusedControlText;
+    // For the screenshot: the focused window and the cursor shape of that moment.
+    HWND focusedWindow = nullptr;
+    HCURSOR cursor = nullptr;
 };
 
 // What the user chose in the dialogs; the handling fills it from the
@@ -110,6 +113,8 @@ struct ExceptionBeingHandled {
     // it was not stored. What the user adds in the dialogs goes into that
     // entry afterwards.
     std::string loggedReport;
+    // The last page a web program wrote, sent along when the options ask.
+    std::string lastWebPage;
 
     // How many exceptions this process has handled, this one included.
     uint32_t handledInProcess = 0;

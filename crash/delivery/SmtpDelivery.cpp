@@ -49,7 +49,7 @@ std::vector<std::string> SplitRecipients(const std::string& recipients) {
 struct Conversation {
     const TSmtpRequest& request;
     const TSmtpSettings& settings;
-    TSmtpProgress& progress;
+    TDeliveryProgress& progress;
 
     void Run(const std::string& recipient, const std::string& host, int port, const std::string& user,
              const std::string& password) const {
@@ -96,11 +96,11 @@ struct Conversation {
             Run(recipient, host, port, user, password);
             return true;
         } catch (const rtl::Exception& error) {
-            progress.Warning("[SMTP] " + error.message());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "[SMTP] " + error.message());
         } catch (const std::exception& error) {
-            progress.Warning(std::string("[SMTP] ") + error.what());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, std::string("[SMTP] ") + error.what());
         } catch (...) {
-            progress.Warning("General 'SMTP' error.");
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "General 'SMTP' error.");
         }
         return false;
     }
@@ -133,7 +133,7 @@ std::string SenderName() {
     return GetUserNameA(user, &size) ? std::string(user) : std::string();
 }
 
-bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TSmtpProgress& progress) {
+bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TDeliveryProgress& progress) {
     const Conversation conversation{request, settings, progress};
     const std::vector<std::string> recipients = SplitRecipients(request.recipients);
     bool anySent = false;
@@ -151,7 +151,7 @@ bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TSmt
             exchanger =
                 ResolveMailExchanger(recipients[i], settings.replyTimeoutMs, DnsServers(settings.publicDnsServer));
         } catch (const EFaultraSocketError& error) {
-            progress.Warning("[SMTP] " + error.message());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "[SMTP] " + error.message());
             continue;
         }
         // No authentication towards a mail exchanger.

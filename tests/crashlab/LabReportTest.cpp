@@ -101,7 +101,8 @@ void ExpectGeneralGroups(const std::vector<std::string>& lines, size_t& at, std:
         EXPECT_EQ(rule.size(), longest);
         at = end + 1;
     }
-    EXPECT_EQ(groupNumber, 7);
+    // Seven groups of facts, then the one naming the kept minidump.
+    EXPECT_EQ(groupNumber, 8);
 }
 
 // A table: its label row, rows and rules of one width, the rows between
@@ -175,6 +176,10 @@ TEST_F(LabReport, AnAccessViolationInTheMainThreadLeavesACompleteReport) {
     DWORD size = sizeof computer;
     GetComputerNameA(computer, &size);
     EXPECT_EQ(items["5.1"], computer);
+    // The minidump kept beside the log, named by the log, the ID and the time.
+    const std::string dump = items["8.1"];
+    EXPECT_EQ(dump.rfind(scratch_.file("lab_" + items["2.7"] + "_"), 0), 0u) << dump;
+    EXPECT_NE(GetFileAttributesA(dump.c_str()), INVALID_FILE_ATTRIBUTES) << dump;
 
     // The call stack: the faulting thread first, its header marked, then the
     // raise address in the lab's routine that faulted.

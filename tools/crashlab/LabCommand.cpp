@@ -37,14 +37,17 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
-        } else if (argument == "--restart-guard" && hasValue) {
+        } else if ((argument == "--restart-guard" || argument == "--send-retries") && hasValue) {
             char* end = nullptr;
-            const unsigned long seconds = std::strtoul(arguments[++i].c_str(), &end, 10);
+            const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
             if (*end != '\0' || arguments[i].empty()) {
-                error = "--restart-guard takes a number of seconds";
+                error = argument + " takes a number";
                 return false;
             }
-            command.restartGuardSeconds = static_cast<unsigned>(seconds);
+            if (argument == "--send-retries")
+                command.sendRetries = static_cast<unsigned>(number);
+            else
+                command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
             command.kind = kind;
         } else {
@@ -77,6 +80,7 @@ std::string LabHelp() {
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  --dialog none|box|compact|detailed the report dialog to show, over the options' choice\n"
+        "  --send-retries N                   the lab asks for a failed sending again, N times\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

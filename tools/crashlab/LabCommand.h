@@ -12,7 +12,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS] [--dialog none|box|compact|detailed]
+//                  [--restart-guard SECONDS] [--send-retries N] [--dialog none|box|compact|detailed]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -29,6 +29,8 @@ struct LabCommand {
     std::optional<unsigned> restartGuardSeconds;
     // The dialog kind, over the one the options name.
     std::optional<uint8_t> dialogKind;
+    // How many times the lab's error event asks for a failed sending again.
+    unsigned sendRetries = 0;
 };
 
 // False with a message for arguments the lab does not know.

@@ -69,7 +69,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         rtl::RunWithUnits(kLabUnits, [&] {
             if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
-            crashlab::AnnounceReports(command.faultyEvent);
+            crashlab::AnnounceReports(command.faultyEvent, command.sendRetries);
             if (!command.optionsFile.empty() && !WithFile(command.optionsFile, crashlab::ApplyOptionsFile)) {
                 status = kUsageError;
                 return;

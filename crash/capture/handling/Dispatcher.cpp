@@ -110,6 +110,8 @@ void TakeThreadFacts(FaultingThread& thread, DWORD mainThreadId) {
     const FocusSnapshot focus = TakeFocusSnapshot(mainThreadId);
     thread.focusedControlClass = focus.className;
     thread.focusedControlText = focus.text;
+    thread.focusedWindow = focus.window;
+    thread.cursor = focus.cursor;
     FillFromCaptureState(thread);
 }
 

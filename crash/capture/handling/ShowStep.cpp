@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "crash/capture/Clipboard.h"
 #include "crash/capture/Warnings.h"
 #include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/handling/EndActions.h"
@@ -9,7 +10,6 @@
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/handling/SendDecision.h"
-#include "crash/config/Clipboard.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"

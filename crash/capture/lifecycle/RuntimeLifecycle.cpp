@@ -19,6 +19,7 @@
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/InternalErrorLog.h"
+#include "crash/capture/handling/SendThread.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
@@ -29,7 +30,9 @@
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "crash/dialogs/ReportDialogs.h"
+#include "crash/dialogs/SendProgress.h"
 #include "crash/hook/HookingLayer.h"
+#include "crash/report/screenshot/ScreenshotSteps.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 
@@ -122,6 +125,8 @@ void StartUp() {
     ClearWarning();
     History() = HandlingHistory{};
     InstallReportDialogs();
+    InstallScreenshotSteps();
+    SendingProgressWindowOpen = SendProgressWindowOpen;
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
     HandledExceptionClass = HandledObjectClass;
@@ -140,7 +145,8 @@ void ShutDown() {
     LifecycleState& state = State();
     RuntimeState& runtime = Runtime();
     if (runtime.active) {
-        // A report in progress ends first.
+        // A report in progress ends first, one on its way in the background too.
+        WaitForSendThreads();
         std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
     }
     if (state.capturePointsInstalled) {

@@ -10,6 +10,7 @@ import shutil
 import socket
 import socketserver
 import subprocess
+import sys
 import threading
 import time
 from pathlib import Path
@@ -169,7 +170,39 @@ class FtpServer:
         self.server.close_all()
 
 
-class RawPeer:
+class ServedInThread:
+    """A socketserver (`self.server`) serving on a thread of its own while in a with block."""
+
+    def __enter__(self):
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Cases:
+    """The failures of a run of cases, printed as they happen; `folder` is
+    made empty for the run."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder).resolve()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir(parents=True)
+        self.failures = []
+
+    def check(self, case, condition, detail=""):
+        if not condition:
+            self.failures.append(f"{case}: {detail}")
+            print(f"FAIL: {case}: {detail}")
+
+    def finish(self):
+        print(f"{len(self.failures)} failure(s)")
+        sys.exit(1 if self.failures else 0)
+
+
+class RawPeer(ServedInThread):
     """A TCP peer that reads a request's head (and `read_body` bytes of its
     body, or all of it), then sends `reply` and closes."""
 
@@ -196,10 +229,3 @@ class RawPeer:
         self.server.daemon_threads = True
         self.port = self.server.server_address[1]
 
-    def __enter__(self):
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        return self
-
-    def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()

@@ -5,24 +5,15 @@ servers received is read back and judged. Run inside in-loopback-namespace.sh.
 Usage: web-cases.py WEBCLIENT_EXE UPLOAD_EXE SCRATCH_FOLDER"""
 import os
 import random
-import shutil
 import subprocess
 import sys
-from pathlib import Path
 
-from peers import (PROXY_PASSWORD, PROXY_USER, WEB_PASSWORD, WEB_USER, FtpServer, Lighttpd, RawPeer, Tinyproxy,
-                   make_certificate, multipart_parts, windows_path)
+from peers import (PROXY_PASSWORD, PROXY_USER, WEB_PASSWORD, WEB_USER, Cases, FtpServer, Lighttpd, RawPeer,
+                   Tinyproxy, make_certificate, multipart_parts, windows_path)
 
-client_exe, upload_exe, scratch = sys.argv[1], sys.argv[2], Path(sys.argv[3]).resolve()
-shutil.rmtree(scratch, ignore_errors=True)
-scratch.mkdir(parents=True)
-failures = []
-
-
-def check(case, condition, detail=""):
-    if not condition:
-        failures.append(f"{case}: {detail}")
-        print(f"FAIL: {case}: {detail}")
+client_exe, upload_exe = sys.argv[1], sys.argv[2]
+cases = Cases(sys.argv[3])
+scratch, check = cases.folder, cases.check
 
 
 def run(args, env=None, timeout=90):
@@ -266,5 +257,4 @@ with FtpServer(scratch) as ftp:
                                        password="errada", attachments=windows_path(archive))
     check("ftp wrong password", result not in (0, None) and warning.startswith(f"FTP error code: {result}"), lines)
 
-print(f"{len(failures)} failure(s)")
-sys.exit(1 if failures else 0)
+cases.finish()

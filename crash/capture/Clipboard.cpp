@@ -1,4 +1,8 @@
+<<<<<<<< HEAD:crash/config/Clipboard.cpp
 #include "crash/config/Clipboard.h"
+========
+#include "crash/capture/Clipboard.h"
+>>>>>>>> main:crash/capture/Clipboard.cpp
 
 #include <windows.h>
 

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "crash/config/ExceptionBeingHandled.h"
+
+namespace faultra {
+
+// With `AttachMinidump` of the send flags: a minidump of the process at the
+// fault, written as the attachment "Minidump.dmp" and kept beside the log
+// (the report names where), for every report the log gains. A duplicate
+// gets none: its first occurrence's dump is kept.
+void KeepFaultMinidump(ExceptionBeingHandled& exception);
+
+// The attachment's path in the temporary folder.
+std::string MinidumpAttachmentPath();
+
+// How many dumps are kept beside one log; the oldest go first.
+constexpr int kKeptMinidumps = 10;
+
+}  // namespace faultra
