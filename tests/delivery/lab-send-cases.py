@@ -95,11 +95,16 @@ else:
     message, archive = archive_of("plain", content)
     if message["Subject"] != "Erro no laboratorio" or recipients != ["suporte@farmacia.test"]:
         fail("plain", f"subject {message['Subject']!r} to {recipients}")
-    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Minidump.dmp", "Screenshot.png"]:
         fail("plain", f"archive holds {archive.namelist()}")
     elif archive:
         check_log_copy("plain", archive.read("FaultraLab.qxf"), folder)
         check_screenshot("plain", archive.read("Screenshot.png"), folder)
+        # The minidump sent is the one kept beside the log.
+        kept_dumps = list(folder.glob("FaultraLab_*.dmp"))
+        if len(kept_dumps) != 1 or archive.read("Minidump.dmp") != kept_dumps[0].read_bytes() or \
+                not archive.read("Minidump.dmp").startswith(b"MDMP"):
+            fail("plain", f"the minidump sent is not the one kept beside the log: {kept_dumps}")
 
 # With AUTH LOGIN, the report in the message body and a ciphered archive,
 # to two recipients: the archive carries no log copy then.
@@ -118,7 +123,7 @@ for _, _, content, authenticated in recorder.envelopes:
             log.rstrip(b"\r\n") not in body:
         fail("auth-body", "the body does not carry the report after the text, or no AUTH")
     if archive:
-        if archive.namelist() != ["Screenshot.png"]:
+        if sorted(archive.namelist()) != ["Minidump.dmp", "Screenshot.png"]:
             fail("auth-body", f"archive holds {archive.namelist()}")
         try:
             archive.read("Screenshot.png")
@@ -141,7 +146,8 @@ if len(failed) != 3 or said[0] != "sending: e-mail" or said[-1] != "sent: e-mail
 if recorder.asked != ["suporte@farmacia.test"] * 3 or recorder.envelopes:
     fail("refused", f"the server was asked {recorder.asked}")
 kept = folder / "BugReport.zip"
-if not kept.exists() or sorted(zipfile.ZipFile(kept).namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+if not kept.exists() or \
+        sorted(zipfile.ZipFile(kept).namelist()) != ["FaultraLab.qxf", "Minidump.dmp", "Screenshot.png"]:
     fail("refused", "the archive was not kept beside the log")
 if b"EAccessViolation" not in (folder / "FaultraLab.qxf").read_bytes():
     fail("refused", "the log lost the report")
@@ -157,7 +163,7 @@ if (folder / "BugReport.zip").exists() or b"EAccessViolation" not in (folder / "
 
 # The temporary files are gone after every case.
 users = Path(os.environ["WINEPREFIX"]) / "drive_c" / "users"
-leftovers = [str(path) for name in ["BugReport.zip", "Screenshot.png", "FaultraLab.qxf"]
+leftovers = [str(path) for name in ["BugReport.zip", "Screenshot.png", "FaultraLab.qxf", "Minidump.dmp"]
              for path in users.glob(f"*/**/Temp/{name}")]
 if leftovers:
     fail("clean-up", f"left behind: {leftovers}")
