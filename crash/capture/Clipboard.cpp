@@ -1,8 +1,4 @@
-<<<<<<<< HEAD:crash/config/Clipboard.cpp
-#include "crash/config/Clipboard.h"
-========
 #include "crash/capture/Clipboard.h"
->>>>>>>> main:crash/capture/Clipboard.cpp
 
 #include <windows.h>
 
