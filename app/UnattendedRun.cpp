@@ -8,6 +8,7 @@
 #include "crash/capture/StartUpFacts.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/dialogs/ReportDialogs.h"
 #include "rtl/forms/MessageBox.h"
 
 namespace app {
@@ -40,6 +41,7 @@ void PrepareUnattendedErrorHandling() {
                                faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
     options->EndUpdate();
     options->Changed();
+    faultra::ForbidReportDialogs();
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord&, bool&) { errorReachedReporter = true; };
     faultra::RegisterEventHandlers(std::move(handlers));

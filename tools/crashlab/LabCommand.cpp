@@ -33,6 +33,15 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
                 return false;
             }
             command.webFields.push_back(field);
+        } else if (argument == "--dialog" && hasValue) {
+            const std::string& kind = arguments[++i];
+            const char* const kinds[] = {"none", "box", "compact", "detailed"};
+            for (uint8_t value = 0; value < 4; ++value)
+                if (kind == kinds[value]) command.dialogKind = value;
+            if (!command.dialogKind) {
+                error = "--dialog takes none, box, compact or detailed, not '" + kind + "'";
+                return false;
+            }
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
         } else if ((argument == "--restart-guard" || argument == "--send-retries" ||
@@ -81,6 +90,7 @@ std::string LabHelp() {
         "                                     access violation\n"
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
+        "  --dialog none|box|compact|detailed the report dialog to show, over the options' choice\n"
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
         "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
         "  --web-field NAME=VALUE             the lab's custom web fields handler adds the field\n"

@@ -77,6 +77,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 status = kUsageError;
                 return;
             }
+            if (command.dialogKind) crashlab::ApplyDialogKind(*command.dialogKind);
             if (!command.xmlCopyFile.empty()) {
                 if (!WithFile(command.xmlCopyFile, crashlab::WriteLogXmlCopy)) status = kUsageError;
             } else if (command.kind) {

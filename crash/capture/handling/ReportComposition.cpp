@@ -99,6 +99,7 @@ void BuildReport(ExceptionBeingHandled& exception) {
     inputs.general = GatherGeneralValues(context);
     inputs.stack = record.StackTrace;
     inputs.shownKinds = ShownKinds(*exception.options);
+    // Read by the dialogs too, while the handling holds the snapshot.
     const TFaultraThreadsList* threads = exception.threadSnapshot.get();
     inputs.threadFacts = [threads](uint32_t threadId) { return FactsOfThread(threads, threadId); };
     inputs.modules = &ProcessModules();
