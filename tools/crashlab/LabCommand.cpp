@@ -28,7 +28,9 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             command.optionsFile = arguments[++i];
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
-        } else if ((argument == "--restart-guard" || argument == "--send-retries") && hasValue) {
+        } else if ((argument == "--restart-guard" || argument == "--send-retries" || argument == "--send-budget" ||
+                    argument == "--outbox-cap") &&
+                   hasValue) {
             char* end = nullptr;
             const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
             if (*end != '\0' || arguments[i].empty()) {
@@ -37,6 +39,10 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
             if (argument == "--send-retries")
                 command.sendRetries = static_cast<unsigned>(number);
+            else if (argument == "--send-budget")
+                command.sendBudgetSeconds = static_cast<unsigned>(number);
+            else if (argument == "--outbox-cap")
+                command.outboxCapBytes = number;
             else
                 command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
@@ -71,6 +77,8 @@ std::string LabHelp() {
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
+        "  --send-budget SECONDS              each channel's time budget (60 by default)\n"
+        "  --outbox-cap BYTES                 the outbox's size limit (50 MB by default)\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

@@ -11,7 +11,8 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS] [--send-retries N]
+//                  [--restart-guard SECONDS] [--send-retries N] [--send-budget SECONDS]
+//                  [--outbox-cap BYTES]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -28,6 +29,8 @@ struct LabCommand {
     std::optional<unsigned> restartGuardSeconds;
     // How many times the lab's error event asks for a failed sending again.
     unsigned sendRetries = 0;
+    std::optional<unsigned> sendBudgetSeconds;
+    std::optional<unsigned long> outboxCapBytes;
 };
 
 // False with a message for arguments the lab does not know.

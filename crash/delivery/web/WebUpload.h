@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "crash/delivery/MailMessage.h"
+#include "crash/delivery/ReportAttachment.h"
 
 namespace faultra {
 
@@ -11,7 +11,7 @@ struct TUploadRequest {
     std::string host, path;  // the path without its leading "/"
     int port = 0;
     std::string user, password;
-    std::vector<TMailAttachment> attachments;  // full path and the name it is sent under
+    std::vector<TReportAttachment> attachments;  // full path and the name it is sent under
     std::vector<std::string> customFields;     // name=value, posted before the files (HTTP only)
     std::string proxy;                         // host:port; empty: the system's own settings
     std::string proxyUser, proxyPassword;
