@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "crash/delivery/SendBudget.h"
+#include "crash/delivery/SystemMessage.h"
 
 namespace faultra {
 
@@ -18,16 +19,6 @@ namespace {
 constexpr int kWouldBlock = WSAEWOULDBLOCK;
 constexpr size_t kSendChunk = 1024;
 constexpr DWORD kMoreDataWaitMs = 1000;
-
-std::string SystemMessage(int code) {
-    char text[512] = "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
 
 std::string Format(const char* format, const std::string& value) {
     std::string text(std::strlen(format) + value.size(), '\0');

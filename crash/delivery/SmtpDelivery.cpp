@@ -5,9 +5,9 @@
 #include <winsock.h>
 
 #include "base/Base64.h"
-#include "base/PlainText.h"
 #include "crash/config/OperatingSystem.h"
 #include "crash/delivery/MailExchanger.h"
+#include "crash/delivery/RecipientList.h"
 #include "crash/delivery/SmtpClient.h"
 
 namespace faultra {
@@ -31,19 +31,6 @@ std::string LocalHostName() {
     char name[251] = "";
     if (gethostname(name, sizeof name) != 0) return {};
     return std::string(name, strnlen(name, 250));
-}
-
-std::vector<std::string> SplitRecipients(const std::string& recipients) {
-    std::vector<std::string> list;
-    size_t start = 0;
-    while (start <= recipients.size()) {
-        size_t end = recipients.find_first_of(",;", start);
-        if (end == std::string::npos) end = recipients.size();
-        if (std::string recipient = base::Trimmed(recipients.substr(start, end - start)); !recipient.empty())
-            list.push_back(std::move(recipient));
-        start = end + 1;
-    }
-    return list;
 }
 
 struct Conversation {
@@ -107,6 +94,11 @@ struct Conversation {
 };
 
 }  // namespace
+
+TSmtpSettings& InstalledSmtpSettings() {
+    static TSmtpSettings settings;
+    return settings;
+}
 
 std::string SenderHeader(const std::string& sender, const std::string& ownerName) {
     if (sender.find_first_of("\"<") != std::string::npos) return sender;

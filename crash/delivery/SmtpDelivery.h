@@ -18,6 +18,10 @@ struct TSmtpSettings {
     int replyTimeoutMs = 30000;
 };
 
+// The settings the program's own sending uses; the program (or a test)
+// changes them before it fails, never while a report is being sent.
+TSmtpSettings& InstalledSmtpSettings();
+
 struct TSmtpRequest {
     bool serverMode = false;  // straight to each recipient's mail exchanger
     std::string sender;       // an address, or a whole sender such as "Name" <address>

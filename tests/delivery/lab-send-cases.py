@@ -10,6 +10,7 @@ import email.policy
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import zipfile
@@ -17,7 +18,7 @@ from pathlib import Path
 
 from PIL import Image
 
-from smtp_peers import Recorder, SmtpServer, free_port, windows_path
+from smtp_peers import Dnsmasq, Recorder, SmtpServer, free_port, windows_path
 
 lab_exe, scratch = Path(sys.argv[1]), Path(sys.argv[2])
 shutil.rmtree(scratch, ignore_errors=True)
@@ -48,7 +49,7 @@ def smtp_options(port, *more):
     return ["MailDelivery = 2", "SmtpServer = 127.0.0.1", f"SmtpServerPort = {port}",
             "MailRecipients = suporte@farmacia.test", "SenderAddress = lab@farmacia.test",
             "MailSubjectLine = Erro no laboratorio", "MailBody = Segue o relatorio.",
-            "SendFlags = AttachScreenshot", *more]
+            "SendFlags = AttachScreenshot AttachMinidump", *more]
 
 
 def archive_of(case, content):
@@ -95,11 +96,16 @@ else:
     message, archive = archive_of("plain", content)
     if message["Subject"] != "Erro no laboratorio" or recipients != ["suporte@farmacia.test"]:
         fail("plain", f"subject {message['Subject']!r} to {recipients}")
-    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Minidump.dmp", "Screenshot.png"]:
         fail("plain", f"archive holds {archive.namelist()}")
     elif archive:
         check_log_copy("plain", archive.read("FaultraLab.qxf"), folder)
         check_screenshot("plain", archive.read("Screenshot.png"), folder)
+        # The minidump sent is the one kept beside the log.
+        kept_dumps = list(folder.glob("FaultraLab_*.dmp"))
+        if len(kept_dumps) != 1 or archive.read("Minidump.dmp") != kept_dumps[0].read_bytes() or \
+                not archive.read("Minidump.dmp").startswith(b"MDMP"):
+            fail("plain", f"the minidump sent is not the one kept beside the log: {kept_dumps}")
 
 # With AUTH LOGIN, the report in the message body and a ciphered archive,
 # to two recipients: the archive carries no log copy then.
@@ -118,7 +124,7 @@ for _, _, content, authenticated in recorder.envelopes:
             log.rstrip(b"\r\n") not in body:
         fail("auth-body", "the body does not carry the report after the text, or no AUTH")
     if archive:
-        if archive.namelist() != ["Screenshot.png"]:
+        if sorted(archive.namelist()) != ["Minidump.dmp", "Screenshot.png"]:
             fail("auth-body", f"archive holds {archive.namelist()}")
         try:
             archive.read("Screenshot.png")
@@ -141,7 +147,8 @@ if len(failed) != 3 or said[0] != "sending: e-mail" or said[-1] != "sent: e-mail
 if recorder.asked != ["suporte@farmacia.test"] * 3 or recorder.envelopes:
     fail("refused", f"the server was asked {recorder.asked}")
 kept = folder / "BugReport.zip"
-if not kept.exists() or sorted(zipfile.ZipFile(kept).namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+if not kept.exists() or \
+        sorted(zipfile.ZipFile(kept).namelist()) != ["FaultraLab.qxf", "Minidump.dmp", "Screenshot.png"]:
     fail("refused", "the archive was not kept beside the log")
 if b"EAccessViolation" not in (folder / "FaultraLab.qxf").read_bytes():
     fail("refused", "the log lost the report")
@@ -155,9 +162,38 @@ if len(said) != 3 or "Connection error" not in said[1] or said[2] != "sent: e-ma
 if (folder / "BugReport.zip").exists() or b"EAccessViolation" not in (folder / "FaultraLab.qxf").read_bytes():
     fail("no-server", "an archive was kept, or the log lost the report")
 
+# Server mode: each recipient's mail exchanger from the runtime's own MX
+# query (dnsmasq answers for farmacia.test), on the port the lab was given;
+# the configured server (a listener that must see no connection) is not used.
+recorder = Recorder()
+mx_port = free_port()
+with Dnsmasq(), SmtpServer(recorder, port=mx_port), socket.socket() as configured:
+    configured.bind(("127.0.0.3", 0))
+    configured.listen(1)
+    configured.setblocking(False)
+    lines, folder = run_lab("server-mode", smtp_options(configured.getsockname()[1], "MailDelivery = 3",
+                                                        "MailRecipients = ana@farmacia.test; bruno@farmacia.test",
+                                                        "SmtpServer = 127.0.0.3"),
+                            "--server-mode-port", str(mx_port))
+    try:
+        configured.accept()
+        fail("server-mode", "the configured server was connected to")
+    except BlockingIOError:
+        pass
+if sent_lines(lines) != ["sending: e-mail", "sent: e-mail yes"]:
+    fail("server-mode", f"lab said {lines}")
+if sorted(envelope[1][0] for envelope in recorder.envelopes) != ["ana@farmacia.test", "bruno@farmacia.test"]:
+    fail("server-mode", f"received for {[envelope[1] for envelope in recorder.envelopes]}")
+for _, _, content, _ in recorder.envelopes:
+    _, archive = archive_of("server-mode", content)
+    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+        fail("server-mode", f"archive holds {archive.namelist()}")
+    elif archive:
+        check_log_copy("server-mode", archive.read("FaultraLab.qxf"), folder)
+
 # The temporary files are gone after every case.
 users = Path(os.environ["WINEPREFIX"]) / "drive_c" / "users"
-leftovers = [str(path) for name in ["BugReport.zip", "Screenshot.png", "FaultraLab.qxf"]
+leftovers = [str(path) for name in ["BugReport.zip", "Screenshot.png", "FaultraLab.qxf", "Minidump.dmp"]
              for path in users.glob(f"*/**/Temp/{name}")]
 if leftovers:
     fail("clean-up", f"left behind: {leftovers}")

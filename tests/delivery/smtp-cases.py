@@ -16,7 +16,7 @@ import threading
 import time
 from pathlib import Path
 
-from smtp_peers import Recorder, SmtpServer, free_port, windows_path
+from smtp_peers import Dnsmasq, Recorder, SmtpServer, free_port, windows_path
 
 sender_exe, scratch = sys.argv[1], Path(sys.argv[2])
 scratch.mkdir(parents=True, exist_ok=True)
@@ -212,26 +212,6 @@ with ScriptedPeer(b"554 no service\r\n", {}) as peer:
            False, ["554 no service"])
 expect("no-server", send(host="127.0.0.1", port=free_port(), recipients="ana@farmacia.test", **common), False,
        ["[SMTP] Connection error: \""])
-
-
-class Dnsmasq:
-    """A real DNS server on 127.0.0.1:53 answering MX for farmacia.test."""
-
-    def __enter__(self):
-        self.process = subprocess.Popen(
-            ["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--port=53", "--listen-address=127.0.0.1",
-             "--bind-interfaces", "--no-resolv", "--no-hosts", "--pid-file=", "--user=root",
-             "--mx-host=farmacia.test,mx.farmacia.test,10", "--address=/mx.farmacia.test/127.0.0.1",
-             "--local=/test/"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        for _ in range(100):
-            if subprocess.run(["ss", "-lunH", "sport = :53"], capture_output=True).stdout:
-                return self
-            time.sleep(0.05)
-        raise RuntimeError("dnsmasq did not start: " + self.process.stderr.read().decode())
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
 
 
 class BrokenDns:

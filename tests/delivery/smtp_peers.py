@@ -1,6 +1,8 @@
 """SMTP peers of the delivery tests, on 127.0.0.1: aiosmtpd recording what
-it receives."""
+it receives, and dnsmasq answering MX for farmacia.test."""
 import socket
+import subprocess
+import time
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
@@ -61,3 +63,23 @@ class SmtpServer:
 
     def __exit__(self, *exc):
         self.controller.stop()
+
+
+class Dnsmasq:
+    """A real DNS server on 127.0.0.1:53 answering MX for farmacia.test."""
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            ["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--port=53", "--listen-address=127.0.0.1",
+             "--bind-interfaces", "--no-resolv", "--no-hosts", "--pid-file=", "--user=root",
+             "--mx-host=farmacia.test,mx.farmacia.test,10", "--address=/mx.farmacia.test/127.0.0.1",
+             "--local=/test/"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        for _ in range(100):
+            if subprocess.run(["ss", "-lunH", "sport = :53"], capture_output=True).stdout:
+                return self
+            time.sleep(0.05)
+        raise RuntimeError("dnsmasq did not start: " + self.process.stderr.read().decode())
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()

@@ -29,7 +29,7 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
         } else if ((argument == "--restart-guard" || argument == "--send-retries" || argument == "--send-budget" ||
-                    argument == "--outbox-cap") &&
+                    argument == "--outbox-cap" || argument == "--server-mode-port") &&
                    hasValue) {
             char* end = nullptr;
             const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
@@ -43,6 +43,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
                 command.sendBudgetSeconds = static_cast<unsigned>(number);
             else if (argument == "--outbox-cap")
                 command.outboxCapBytes = number;
+            else if (argument == "--server-mode-port")
+                command.serverModePort = static_cast<unsigned>(number);
             else
                 command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
@@ -79,6 +81,7 @@ std::string LabHelp() {
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
         "  --send-budget SECONDS              each channel's time budget (60 by default)\n"
         "  --outbox-cap BYTES                 the outbox's size limit (50 MB by default)\n"
+        "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

@@ -12,7 +12,7 @@ enum class LabThread { Main, Library, Plain };
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
 //                  [--restart-guard SECONDS] [--send-retries N] [--send-budget SECONDS]
-//                  [--outbox-cap BYTES]
+//                  [--outbox-cap BYTES] [--server-mode-port PORT]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -31,6 +31,8 @@ struct LabCommand {
     unsigned sendRetries = 0;
     std::optional<unsigned> sendBudgetSeconds;
     std::optional<unsigned long> outboxCapBytes;
+    // The port of every mail exchanger when sending in server mode.
+    std::optional<unsigned> serverModePort;
 };
 
 // False with a message for arguments the lab does not know.

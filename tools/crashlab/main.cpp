@@ -15,6 +15,7 @@
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/delivery/SendBudget.h"
+#include "crash/delivery/SmtpDelivery.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ProcessorExceptions.h"
@@ -74,6 +75,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         rtl::RunWithUnits(kLabUnits, [&] {
             if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
+            if (command.serverModePort)
+                faultra::InstalledSmtpSettings().serverModePort = static_cast<int>(*command.serverModePort);
             crashlab::AnnounceReports(command.faultyEvent, command.sendRetries);
             if (!command.optionsFile.empty() && !WithFile(command.optionsFile, crashlab::ApplyOptionsFile)) {
                 status = kUsageError;

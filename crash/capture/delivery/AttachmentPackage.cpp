@@ -24,7 +24,7 @@ std::vector<std::string> CollectAttachments(const ExceptionBeingHandled& excepti
         start = end + 1;
     }
     if (!forEmail || (!options.ReportInMessageBody() && !files.logCopy.empty())) list.push_back(files.logCopy);
-    for (const std::string* path : {&files.screenshot, &files.lastHtmlPage, &files.xmlCopy})
+    for (const std::string* path : {&files.screenshot, &files.lastHtmlPage, &files.xmlCopy, &files.minidump})
         if (!path->empty()) list.push_back(*path);
     return list;
 }

@@ -36,6 +36,7 @@ DeliveryFiles DeliveryFilesFor(const ExceptionBeingHandled& exception) {
     if (HasBit(flags, AttachXmlCopy)) files.xmlCopy = XmlCopyPath(log);
     if (HasBit(flags, AttachLastHtmlPage) && !exception.lastWebPage.empty()) files.lastHtmlPage = LastHtmlPagePath();
     if (HasBit(flags, AttachScreenshot) && exception.choices.attachScreenshot) files.screenshot = ScreenshotPath();
+    if (HasBit(flags, AttachMinidump) && Exists(MinidumpPath())) files.minidump = MinidumpPath();
     files.archive = ArchivePath();
     return files;
 }
@@ -70,7 +71,8 @@ void WriteDeliveryFiles(const ExceptionBeingHandled& exception, const DeliveryFi
 }
 
 void DeleteDeliveryFiles(const DeliveryFiles& files) {
-    for (const std::string* path : {&files.archive, &files.xmlCopy, &files.lastHtmlPage, &files.logCopy})
+    for (const std::string* path :
+         {&files.archive, &files.xmlCopy, &files.lastHtmlPage, &files.logCopy, &files.minidump})
         if (!path->empty()) DeleteFileA(path->c_str());
 }
 

@@ -13,6 +13,7 @@ struct DeliveryFiles {
     std::string xmlCopy;
     std::string lastHtmlPage;
     std::string screenshot;
+    std::string minidump;
     std::string archive;
 };
 
@@ -29,7 +30,7 @@ void WriteDeliveryFiles(const ExceptionBeingHandled& exception, const DeliveryFi
                         const std::string& textToSend);
 
 // Deletes them all, the screenshot excepted (the handling deletes it after
-// the repeat rule).
+// the repeat rule); the minidump's kept copy beside the log stays.
 void DeleteDeliveryFiles(const DeliveryFiles& files);
 
 }  // namespace faultra

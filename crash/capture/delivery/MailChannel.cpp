@@ -1,8 +1,12 @@
 #include "crash/capture/delivery/MailChannel.h"
 
+#include "crash/capture/RuntimeState.h"
 #include "crash/capture/delivery/SendingProgress.h"
 #include "crash/config/EnvironmentReferences.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/MailtoHandoff.h"
+#include "crash/delivery/MapiMail.h"
+#include "crash/delivery/ProcessMainWindow.h"
 #include "crash/delivery/SmtpDelivery.h"
 
 namespace faultra {
@@ -25,9 +29,30 @@ bool SendThroughSmtp(const ExceptionBeingHandled& exception, const std::vector<T
     request.recipients = options.MailRecipients();
     request.attachments = attachments;
     TSendingProgress progress(exception, context.canShowWindows);
-    const bool sent = SendBySmtp(request, TSmtpSettings{}, progress);
+    const bool sent = SendBySmtp(request, InstalledSmtpSettings(), progress);
     progress.Close();
     return sent;
+}
+
+// The mail program's MAPI library first; when that fails, the mailto
+// program, with the plain body and the whole report (it takes no files).
+bool SendThroughMailProgram(const ExceptionBeingHandled& exception, const std::vector<TReportAttachment>& attachments,
+                            const std::string& body) {
+    const TFaultraModuleOptionsEx& options = *exception.options;
+    // The mail program shows its own windows: no progress window here.
+    TSendingProgress progress(exception, false);
+    TMapiMailRequest request;
+    request.recipients = options.MailRecipients();
+    request.subject = ExpandEnvironmentReferences(options.MailSubjectLine());
+    request.body = ExpandEnvironmentReferences(body);
+    request.attachments = attachments;
+    request.showDialog = HasBit(options.SendFlags(), ShowSendProgress);
+    // Only the main thread's windows may own the mail program's dialogs.
+    if (GetCurrentThreadId() == Runtime().mainThreadId) request.parent = ProcessMainWindow(GetCurrentProcessId());
+    if (SendByMailClient(request, progress)) return true;
+    return SendByMailto(options.MailRecipients(), request.subject,
+                        ExpandEnvironmentReferences(options.MailBody()) + "\r\n\r\n\r\n" + exception.reportText,
+                        progress);
 }
 
 }  // namespace
@@ -41,6 +66,8 @@ bool SendMailOnce(const ExceptionBeingHandled& exception, const std::vector<TRep
         case kSmtpServer:
         case kSmtpServerMode:
             return SendThroughSmtp(exception, attachments, body, context);
+        case kMailProgram:
+            return SendThroughMailProgram(exception, attachments, body);
         default:
             return false;
     }

@@ -46,12 +46,12 @@ void DropOldestBeyond(const std::string& keptPath, int keep) {
 
 }  // namespace
 
-std::string MinidumpAttachmentPath() { return TemporaryFolder() + "Minidump.dmp"; }
+void DeleteMinidumpAttachment() { DeleteFileA(MinidumpPath().c_str()); }
 
 void KeepFaultMinidump(ExceptionBeingHandled& exception) {
     const TFaultraModuleOptionsEx& options = *exception.options;
     if (!HasBit(options.SendFlags(), AttachMinidump) || exception.duplicate) return;
-    const std::string attachment = MinidumpAttachmentPath();
+    const std::string attachment = MinidumpPath();
     if (!WriteMiniDump(attachment, exception.thread.id, exception.thread.osRecord, exception.thread.context)) return;
     const std::string logPath = options.SaveLog() ? options.LogFileName("") : std::string();
     if (logPath.empty()) return;

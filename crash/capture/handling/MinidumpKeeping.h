@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "crash/config/ExceptionBeingHandled.h"
 
 namespace faultra {
@@ -10,9 +8,8 @@ namespace faultra {
 // (the report names where), for every report the log gains. A duplicate
 // gets none: its first occurrence's dump is kept.
 void KeepFaultMinidump(ExceptionBeingHandled& exception);
-
-// The attachment's path in the temporary folder.
-std::string MinidumpAttachmentPath();
+// Once the report is sent or not: the attachment goes, the kept copy stays.
+void DeleteMinidumpAttachment();
 
 // How many dumps are kept beside one log; the oldest go first.
 constexpr int kKeptMinidumps = 10;

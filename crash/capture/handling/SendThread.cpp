@@ -11,6 +11,7 @@
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingHistory.h"
+#include "crash/capture/handling/MinidumpKeeping.h"
 #include "crash/capture/handling/RepeatRule.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
@@ -101,6 +102,7 @@ void WaitForSendThreads() {
 void FinishSending(ExceptionBeingHandled& exception) {
     const TFaultraModuleOptionsEx& options = *exception.options;
     if (Steps().deleteScreenshotFile) Steps().deleteScreenshotFile(exception);
+    DeleteMinidumpAttachment();
     if (options.RepeatAction() != 0 &&
         RepeatsTooOften(History().crashTimes, options.RepeatCount(), options.RepeatMinutes()))
         RequestEndAction(static_cast<EndAction>(options.RepeatAction()));

@@ -45,6 +45,8 @@ std::string XmlCopyPath(const std::string& logPath) {
 
 std::string LastHtmlPagePath() { return TemporaryFolder() + "LastHTMLPage.html"; }
 
+std::string MinidumpPath() { return TemporaryFolder() + "Minidump.dmp"; }
+
 std::string ArchivePath() { return TemporaryFolder() + "BugReport.zip"; }
 
 std::string AttachmentName(const std::string& path, uint16_t sendFlags, const SYSTEMTIME& exceptionTime) {

@@ -18,6 +18,7 @@ std::string LogCopyPath(const std::string& logPath);
 // The log's XML copy: the log's name with ".xml"; empty without a log path.
 std::string XmlCopyPath(const std::string& logPath);
 std::string LastHtmlPagePath();
+std::string MinidumpPath();
 std::string ArchivePath();
 
 // The name a file is sent under: its file name, stamped with the computer's
