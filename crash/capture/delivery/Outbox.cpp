@@ -226,7 +226,9 @@ bool TOutbox::CountRecurrence(const std::string& bugIdentifier) {
             const std::string counted = entry.TextPath() + ".count.tmp";
             if (!CopyFileA(entry.TextPath().c_str(), counted.c_str(), FALSE)) return false;
             {
-                TLogFile log(counted, true);
+                // Not `mustExist`: that opens the file for reading only, and
+                // the count's flush would throw.
+                TLogFile log(counted, false);
                 IsDuplicateError(log, bugIdentifier, true, options_);
             }
             text = ReadWhole(counted);
