@@ -186,7 +186,7 @@ if sorted(envelope[1][0] for envelope in recorder.envelopes) != ["ana@farmacia.t
     fail("server-mode", f"received for {[envelope[1] for envelope in recorder.envelopes]}")
 for _, _, content, _ in recorder.envelopes:
     _, archive = archive_of("server-mode", content)
-    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Screenshot.png"]:
+    if archive and sorted(archive.namelist()) != ["FaultraLab.qxf", "Minidump.dmp", "Screenshot.png"]:
         fail("server-mode", f"archive holds {archive.namelist()}")
     elif archive:
         check_log_copy("server-mode", archive.read("FaultraLab.qxf"), folder)
