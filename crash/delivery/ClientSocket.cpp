@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "crash/delivery/SendBudget.h"
 #include "crash/delivery/SystemMessage.h"
 
 namespace faultra {
@@ -143,7 +144,7 @@ std::string TFaultraClientSocket::ReadAvailable() {
         log_ += piece;
         if (complete_ && complete_(result)) break;
         const DWORD start = GetTickCount();
-        while ((count = Available()) == 0 && GetTickCount() - start < kMoreDataWaitMs) Sleep(1);
+        while ((count = Available()) == 0 && GetTickCount() - start < SendTimeLeft(kMoreDataWaitMs)) Sleep(1);
     }
     return result;
 }
@@ -152,7 +153,8 @@ std::string TFaultraClientSocket::ReadWithTimeout() {
     const DWORD start = GetTickCount();
     for (;;) {
         std::string reply = ReadAvailable();
-        if (!reply.empty() || GetTickCount() - start >= static_cast<DWORD>(timeoutMs_)) return reply;
+        // The channel's budget and a cancel end the wait too.
+        if (!reply.empty() || GetTickCount() - start >= SendTimeLeft(static_cast<uint32_t>(timeoutMs_))) return reply;
         Sleep(1);
     }
 }

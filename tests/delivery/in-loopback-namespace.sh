@@ -36,10 +36,12 @@ if [ "${MENDORA_LOOPBACK_DISPLAY:-}" = 1 ]; then
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   export DISPLAY=":$n"
 fi
+# A command may have ended the wineserver itself (a case that kills the
+# programs mid-run); that must neither fail the run nor leave Xvfb behind.
 cleanup() {
-  wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   umount "$WINEPREFIX" /etc/resolv.conf "$scratch" && rmdir "$scratch"
 }
 trap cleanup EXIT

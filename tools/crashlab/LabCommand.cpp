@@ -44,8 +44,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--xml-copy" && hasValue) {
             command.xmlCopyFile = arguments[++i];
-        } else if ((argument == "--restart-guard" || argument == "--send-retries" ||
-                    argument == "--server-mode-port") &&
+        } else if ((argument == "--restart-guard" || argument == "--send-retries" || argument == "--send-budget" ||
+                    argument == "--outbox-cap" || argument == "--server-mode-port") &&
                    hasValue) {
             char* end = nullptr;
             const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
@@ -55,6 +55,10 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
             if (argument == "--send-retries")
                 command.sendRetries = static_cast<unsigned>(number);
+            else if (argument == "--send-budget")
+                command.sendBudgetSeconds = static_cast<unsigned>(number);
+            else if (argument == "--outbox-cap")
+                command.outboxCapBytes = number;
             else if (argument == "--server-mode-port")
                 command.serverModePort = static_cast<unsigned>(number);
             else
@@ -92,6 +96,8 @@ std::string LabHelp() {
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
         "  --dialog none|box|compact|detailed the report dialog to show, over the options' choice\n"
         "  --send-retries N                   the lab asks for a failed sending again, N times\n"
+        "  --send-budget SECONDS              each channel's time budget (60 by default)\n"
+        "  --outbox-cap BYTES                 the outbox's size limit (50 MB by default)\n"
         "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
         "  --web-field NAME=VALUE             the lab's custom web fields handler adds the field\n"
         "                                     (repeatable)\n"

@@ -12,8 +12,9 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
-//                  [--restart-guard SECONDS] [--send-retries N] [--server-mode-port PORT]
-//                  [--web-field NAME=VALUE]... [--dialog none|box|compact|detailed]
+//                  [--restart-guard SECONDS] [--send-retries N] [--send-budget SECONDS]
+//                  [--outbox-cap BYTES] [--server-mode-port PORT] [--web-field NAME=VALUE]...
+//                  [--dialog none|box|compact|detailed]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -32,6 +33,8 @@ struct LabCommand {
     std::optional<uint8_t> dialogKind;
     // How many times the lab's error event asks for a failed sending again.
     unsigned sendRetries = 0;
+    std::optional<unsigned> sendBudgetSeconds;
+    std::optional<unsigned long> outboxCapBytes;
     // The port of every mail exchanger when sending in server mode.
     std::optional<unsigned> serverModePort;
     // Entries name=value the lab's custom-web-fields handler adds.

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "crash/capture/StartUpFacts.h"
+#include "crash/capture/delivery/Outbox.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/SendBudget.h"
 #include "crash/delivery/SmtpDelivery.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Exceptions.h"
@@ -78,6 +83,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 return;
             }
             if (command.dialogKind) crashlab::ApplyDialogKind(*command.dialogKind);
+            if (command.sendBudgetSeconds) faultra::SetSendBudgetMs(*command.sendBudgetSeconds * 1000);
+            if (command.outboxCapBytes) faultra::SetOutboxCapBytes(*command.outboxCapBytes);
+            // Whatever the lab runs, what earlier runs could not send goes now;
+            // the runtime's shut-down waits for it.
+            if (faultra::TFaultraModuleOptionsEx* options = faultra::RuntimeOptions())
+                faultra::StartSendingOutbox(*options);
             if (!command.xmlCopyFile.empty()) {
                 if (!WithFile(command.xmlCopyFile, crashlab::WriteLogXmlCopy)) status = kUsageError;
             } else if (command.kind) {

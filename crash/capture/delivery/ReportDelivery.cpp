@@ -10,9 +10,12 @@
 #include "crash/capture/delivery/DeliveryFiles.h"
 #include "crash/capture/delivery/KeptPackages.h"
 #include "crash/capture/delivery/MailChannel.h"
+#include "crash/capture/delivery/Outbox.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/delivery/SendingProgress.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/SendBudget.h"
 #include "crash/delivery/WebDelivery.h"
 
 namespace faultra {
@@ -31,7 +34,10 @@ bool RunChannel(ExceptionBeingHandled& exception, const DeliveryContext& context
     if (go) {
         bool retry = false;
         do {
-            sent = attempt();
+            {
+                TSendBudgetScope budget;
+                sent = attempt();
+            }
             retry = false;
             if (!sent) context.runEvent([&] { RaiseExceptionErrorNotify(exception.record, after, retry); });
         } while (retry);
@@ -73,38 +79,49 @@ void DeliverReport(ExceptionBeingHandled& exception, const DeliveryContext& cont
     bool ok = true;
     bool userTold = false;
     std::vector<TReportAttachment> attachments;
+    // Each channel owes the report until it took it, even if the program
+    // ends in the middle.
+    TOutbox outbox(options);
+    TOutboxEntry waiting = outbox.NewEntry(exception.bugIdentifier);
+    auto archiveOf = [&] { return attachments.empty() ? std::string() : files.archive; };
     if (options.MailDelivery() != 0) {
         attachments = PackAttachments(exception, files, true, context);
+        outbox.Owe(waiting, TOwedChannel::Mail, archiveOf(), textToSend);
         ok = RunChannel(exception, context, TFaultraLogAction::SendingEmail, TFaultraLogAction::SentEmail,
                         [&] { return SendMailOnce(exception, attachments, textToSend, context); });
+        if (ok) outbox.Taken(waiting, TOwedChannel::Mail);
     }
     if (options.WebDelivery() != 0) {
         // The web always carries the log copy, which the e-mail's archive may lack.
         if (options.MailDelivery() == 0 || options.ReportInMessageBody())
             attachments = PackAttachments(exception, files, false, context);
-        ok = RunChannel(exception, context, TFaultraLogAction::SendingWeb, TFaultraLogAction::SentWeb,
-                        [&] {
-                            AskCustomWebFields(exception, context, customWebFields);
-                            TSendingProgress progress(exception, context.canShowWindows);
-                            const TWebDeliveryResult result =
-                                SendByWeb({static_cast<TWebChannel>(options.WebDelivery()), exception, attachments,
-                                           customWebFields, progress.Shown()},
-                                          progress);
-                            progress.Close();
-                            userTold = userTold || result.userTold;
-                            return result.sent;
-                        }) &&
-             ok;
+        outbox.Owe(waiting, TOwedChannel::Web, archiveOf(), textToSend);
+        const bool webSent =
+            RunChannel(exception, context, TFaultraLogAction::SendingWeb, TFaultraLogAction::SentWeb, [&] {
+                AskCustomWebFields(exception, context, customWebFields);
+                TSendingProgress progress(exception, context.canShowWindows);
+                const TWebDeliveryResult result = SendByWeb({static_cast<TWebChannel>(options.WebDelivery()), exception,
+                                                             attachments, customWebFields, progress.Shown()},
+                                                            progress);
+                progress.Close();
+                userTold = userTold || result.userTold;
+                return result.sent;
+            });
+        if (webSent) outbox.Taken(waiting, TOwedChannel::Web);
+        ok = ok && webSent;
     }
 
     if (!ok && HasBit(options.BehaviourFlags(), ClipboardOnSendFailure)) CopyTextToClipboard(exception.reportText);
     if (HasBit(options.SendFlags(), ShowSendResult) && !userTold) TellResult(options, ok);
+    outbox.Release(waiting);
     if (!ok && HasBit(options.BehaviourFlags(), KeepPackageOnSendFailure)) {
         std::string folder = FolderOf(options.LogFileName(""));
         if (folder.empty()) folder = FolderOf(options.ModuleFileName());
         KeepPackage(files.archive, folder, SentName(exception, files.archive));
     }
     DeleteDeliveryFiles(files);
+    // The way is open again: what waits goes now.
+    if (ok) SendOutbox(options);
 }
 
 }  // namespace faultra

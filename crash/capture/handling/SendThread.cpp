@@ -15,6 +15,7 @@
 #include "crash/capture/handling/RepeatRule.h"
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/SendBudget.h"
 
 namespace faultra {
 namespace {
@@ -89,6 +90,12 @@ void StartSendThread(const ExceptionBeingHandled& exception) {
 }
 
 void WaitForSendThreads() {
+    const ULONGLONG start = GetTickCount64();
+    while (sendThreads > 0 && GetTickCount64() - start < SendBudgetMs()) Sleep(10);
+    if (sendThreads == 0) return;
+    // Its channels stop within a second once cancelled; what they did not
+    // send is in the outbox.
+    CancelSending();
     while (sendThreads > 0) Sleep(10);
 }
 

@@ -15,7 +15,8 @@ DeliveryContext ForegroundDelivery(ExceptionBeingHandled& exception);
 // it applies the repeat rule and carries out the end action.
 void StartSendThread(const ExceptionBeingHandled& exception);
 
-// Returns once no report is being sent in the background.
+// Returns once no report is being sent in the background, waiting at most
+// the channels' time budget before cancelling the send.
 void WaitForSendThreads();
 
 // What follows sending on either thread: the screenshot file goes, and the

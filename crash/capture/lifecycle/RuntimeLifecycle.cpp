@@ -14,6 +14,7 @@
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/ThrownObject.h"
 #include "crash/capture/Warnings.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
@@ -147,6 +148,7 @@ void ShutDown() {
     if (runtime.active) {
         // A report in progress ends first, one on its way in the background too.
         WaitForSendThreads();
+        WaitForOutboxSending();
         std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
     }
     if (state.capturePointsInstalled) {
