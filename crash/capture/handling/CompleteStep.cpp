@@ -5,7 +5,6 @@
 #include "crash/capture/handling/HandlingFlow.h"
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/MessageCleanUp.h"
-#include "crash/capture/handling/MinidumpKeeping.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/RepeatRule.h"
 #include "crash/capture/handling/ReportComposition.h"
@@ -20,7 +19,6 @@ void CompleteReport(ExceptionBeingHandled& exception) {
     HandlingHistory& history = History();
     InProgress(exception, Progress::CustomData);
     if (Steps().captureScreen) Steps().captureScreen(exception);
-    KeepFaultMinidump(exception);
     if (options.RepeatAction() != 0) {
         FILETIME now;
         GetSystemTimeAsFileTime(&now);

@@ -6,6 +6,7 @@
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingFlow.h"
+#include "crash/capture/handling/MinidumpKeeping.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
@@ -114,6 +115,9 @@ void ShowReport(ExceptionBeingHandled& exception) {
         steps.askReproduceSteps(exception);
     if (HasBit(options.LogFlags(), AskReproduceSteps) && !exception.choices.reproduceSteps.empty())
         InsertIntoReport(exception, InsertedGroup::Request, {exception.choices.reproduceSteps});
+    // Only now: written before the dialog, it would hold the dialog up by
+    // seconds. The faulting thread still waits as the fault left it.
+    KeepFaultMinidump(exception);
     if (!exception.loggedReport.empty()) {
         InProgress(exception, Progress::Saving);
         ReplaceInLog(options, exception.loggedReport, exception.reportText);
