@@ -37,6 +37,10 @@ void PrepareUnattendedErrorHandling() {
     if (!options) return;
     options->BeginUpdate();
     options->SetDialogKind(0);
+    // No send-progress window and no result box either: their warnings wait
+    // for a click nobody gives.
+    options->SetSendFlags(options->SendFlags() & static_cast<uint16_t>(~faultra::Bits<uint16_t>(
+                                                     {faultra::ShowSendProgress, faultra::ShowSendResult})));
     options->SetBehaviourFlags(options->BehaviourFlags() |
                                faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
     options->EndUpdate();

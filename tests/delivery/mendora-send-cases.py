@@ -17,7 +17,7 @@ import sys
 import zipfile
 from pathlib import Path
 
-from smtp_peers import Recorder, SmtpServer, windows_path
+from smtp_peers import Recorder, SmtpServer, free_port, windows_path
 
 mendora_exe, scratch = Path(sys.argv[1]), Path(sys.argv[2])
 shutil.rmtree(scratch, ignore_errors=True)
@@ -31,11 +31,13 @@ def fail(case, message):
     print(f"FAIL: {case}: {message}")
 
 
-def run_mendora(case, delivery):
-    """Mendora /auto with the section's lines; answers its output and folder."""
+def run_mendora(case, delivery, again=False):
+    """Mendora /auto with the section's lines (`again`: in the case's folder
+    as an earlier run left it); answers its output and folder."""
     folder = scratch / case
-    folder.mkdir()
-    shutil.copy(mendora_exe, folder)
+    if not again:
+        folder.mkdir()
+        shutil.copy(mendora_exe, folder)
     aliases = ["[Alias ORVTESTE]", "esta linha quebra o alias", *delivery]
     (folder / "aliases.ini").write_bytes("\r\n".join(aliases).encode("cp1252") + b"\r\n")
     run = subprocess.run(["wine", str(folder / mendora_exe.name), "/auto"], capture_output=True, timeout=180,
@@ -96,6 +98,29 @@ with SmtpServer(recorder) as server:
     run, log, folder = run_mendora("not-configured", [])
 if recorder.envelopes or not log:
     fail("not-configured", f"{len(recorder.envelopes)} messages, log {len(log)} bytes")
+
+# Offline at the fault: the report waits in the outbox; the next run, with
+# the server up, sends it (its own fault is a repeat, which is never sent),
+# and the outbox is empty.
+port = free_port()
+run, log, folder = run_mendora("offline", smtp_section(port))
+waiting = sorted(path.name for path in (folder / "Mendora.outbox").glob("*.txt"))
+if len(waiting) != 1:
+    fail("offline", f"the outbox holds {waiting}")
+recorder = Recorder()
+with SmtpServer(recorder, port=port, credentials=(USER, PASSWORD)) as server:
+    run, log, folder = run_mendora("offline", smtp_section(port), again=True)
+if len(recorder.envelopes) != 1:
+    fail("offline", f"{len(recorder.envelopes)} messages at the next run; stderr {run.stderr[-400:]!r}")
+else:
+    message = email.message_from_bytes(recorder.envelopes[0][2], policy=email.policy.compat32)
+    archives = [part.get_payload(decode=True) for part in message.get_payload()[1:]
+                if part.get_filename() == "BugReport.zip"]
+    if not archives or b"Mendora.exe" not in zipfile.ZipFile(io.BytesIO(archives[0])).read("Mendora.qxf"):
+        fail("offline", "the message sent later lacks the report")
+left = sorted(path.name for path in (folder / "Mendora.outbox").glob("*") if path.name != "Outbox.log")
+if left:
+    fail("offline", f"the outbox still holds {left}")
 
 if failures:
     print(f"mendora-send-cases: {len(failures)} failure(s)")
