@@ -18,7 +18,7 @@ TEST(DeliverySettings, TheSectionSetsTheChannelsOverTheModuleData) {
             std::string(kSecret) +
             "\r\nSubject=Erro no Mendora (filial 3)\r\nWeb=mantis\r\n"
             "WebAddress=http://127.0.0.1/mantis\r\nWebPort=8080\r\nWebUser=w\r\nWebPassword=p\r\nProject=Mendora\r\n"
-            "Proxy=10.0.0.1\r\nProxyPort=3128\r\nProxyUser=pu\r\nProxyPassword=pp\r\nSmtpPassword\t=  " +
+            "Proxy=127.0.0.9\r\nProxyPort=3128\r\nProxyUser=pu\r\nProxyPassword=pp\r\nSmtpPassword\t=  " +
             kSecret + "  \r\n[Engine]\r\nMail=none\r\n",
         values, error))
         << error;
@@ -33,7 +33,7 @@ TEST(DeliverySettings, TheSectionSetsTheChannelsOverTheModuleData) {
     EXPECT_EQ(values.WebAddress, "http://127.0.0.1/mantis");
     EXPECT_EQ(values.WebServerPort, 8080u);
     EXPECT_EQ(values.TrackerProjectName, "Mendora");
-    EXPECT_EQ(values.ProxyServer, "10.0.0.1");
+    EXPECT_EQ(values.ProxyServer, "127.0.0.9");
     EXPECT_EQ(values.ProxyServerPort, 3128);
     EXPECT_EQ(values.ProxyLoginPassword, "pp");
     EXPECT_EQ(values.MailBody, "kept");
@@ -61,7 +61,7 @@ TEST(DeliverySettings, AWrongLineIsNamedAndNothingIsApplied) {
         faultra::OptionValues values;
         std::string error;
         EXPECT_FALSE(
-            app::ReadDeliverySettings(std::string("[Delivery]\nSmtpServer=10.1.1.1\n") + c.line + "\n", values, error))
+            app::ReadDeliverySettings(std::string("[Delivery]\nSmtpServer=127.0.0.8\n") + c.line + "\n", values, error))
             << c.line;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(values, faultra::OptionValues()) << c.line;

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <vector>
+
+#include "crash/config/FileAccess.h"
 
 namespace faultra {
 namespace {
@@ -21,26 +22,13 @@ std::string FreeName(const std::string& folder, const std::string& name) {
     return path;
 }
 
-std::vector<std::string> ArchivesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "*.zip").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
 void KeepPackage(const std::string& archive, const std::string& folder, const std::string& name) {
     std::string target = folder;
     if (!target.empty() && target.back() != '\\') target += '\\';
     if (!MoveFileA(archive.c_str(), FreeName(target, name).c_str())) return;
-    const std::vector<std::string> names = ArchivesIn(target);
+    const std::vector<std::string> names = SortedFileNames(target, "*.zip");
     for (size_t i = 0; i + kKeptArchives < names.size(); ++i) {
         const std::string path = target + names[i];
         SetFileAttributesA(path.c_str(), GetFileAttributesA(path.c_str()) & ~FILE_ATTRIBUTE_READONLY);

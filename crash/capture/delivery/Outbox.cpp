@@ -10,6 +10,7 @@
 #include <set>
 
 #include "crash/config/DuplicateErrors.h"
+#include "crash/config/FileAccess.h"
 #include "crash/config/LogFile.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/delivery/ZipReader.h"
@@ -77,19 +78,6 @@ uint64_t SizeOf(const std::string& path) {
     return static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A name that sorts after every earlier one: the time in 100 ns steps.
 std::string NewStem(const std::string& folder, const std::string& bugIdentifier) {
     FILETIME now;
@@ -109,7 +97,7 @@ void DeleteEntry(const TOutboxEntry& entry) {
 }
 
 void DeleteFolder(const std::string& folder) {
-    for (const std::string& name : FilesIn(folder)) DeleteFileA((folder + name).c_str());
+    for (const std::string& name : SortedFileNames(folder, "*")) DeleteFileA((folder + name).c_str());
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -159,7 +147,7 @@ void TOutbox::Release(const TOutboxEntry& entry) {
 
 std::vector<TOutboxEntry> TOutbox::Entries() const {
     std::vector<TOutboxEntry> entries;
-    const std::vector<std::string> names = FilesIn(folder_);
+    const std::vector<std::string> names = SortedFileNames(folder_, "*");
     for (const std::string& name : names) {
         const std::string path = folder_ + name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, kTemporary) == 0) {
