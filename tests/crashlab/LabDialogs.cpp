@@ -34,7 +34,11 @@ std::string WorkFolder(const std::string& name, const std::string& options) {
     // for sending again.
     std::string log = folder + "\\lab.qxf";
     for (size_t at = 0; (at = log.find('\\', at)) != std::string::npos; at += 2) log.insert(at, 1, '\\');
-    std::ofstream(folder + "\\dialog.options", std::ios::binary) << options << "LogLocation = " << log << "\n";
+    // No minidump: writing one takes seconds under Wine, and the dialogs
+    // are what is looked at here.
+    std::ofstream(folder + "\\dialog.options", std::ios::binary)
+        << options << "SendFlags = ShowSendProgress AttachScreenshot AttachLastHtmlPage\n"
+        << "LogLocation = " << log << "\n";
     return folder;
 }
 

@@ -13,8 +13,8 @@ namespace labdialogs {
 constexpr DWORD kDialogWait = 3000;
 
 // A folder of the test's own for the lab to run in: its options file (the
-// text given, and a log of its own), its log and the dialogs' settings file
-// start afresh there.
+// text given, a log of its own, no minidump), its log and the dialogs'
+// settings file start afresh there.
 std::string WorkFolder(const std::string& name, const std::string& options);
 
 // The lab raising `kind` in a plain thread with the folder's options;
