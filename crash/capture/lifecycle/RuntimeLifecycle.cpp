@@ -24,6 +24,7 @@
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/capture/web/WebPages.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/OperatingSystem.h"
@@ -127,6 +128,7 @@ void StartUp() {
     History() = HandlingHistory{};
     InstallReportDialogs();
     InstallScreenshotSteps();
+    InstallWebPageSteps();
     SendingProgressWindowOpen = SendProgressWindowOpen;
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
