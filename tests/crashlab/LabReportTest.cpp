@@ -495,4 +495,54 @@ TEST_F(LabReport, ProcessPrioritiesAreTheSystems) {
     EXPECT_GT(compared, 0);
 }
 
+// The freeze watchdog against the lab's main thread: a block longer than the
+// time-out is reported once, the main thread taken within a second after
+// the time-out, with the main
+// thread's stack in the blocking routine; a shorter block, or the watchdog
+// switched off, is not reported.
+TEST_F(LabReport, AFrozenMainThreadIsReportedOnceWithTheRoutineThatBlocks) {
+    struct Case {
+        const char* arguments;
+        const char* options;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"freeze 3", "FreezeTimeoutSecs = 2\r\n", 1},
+        {"freeze 1", "FreezeTimeoutSecs = 2\r\n", 0},
+        {"freeze 3", "FreezeTimeoutSecs = 2\r\nFreezeDetection = false\r\n", 0},
+    };
+    const std::string reportLine = "report: EFrozenApplication: The application seems to be frozen.";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.arguments) + " with " + each.options);
+        removeLog();
+        setOptions(each.options);
+        const std::string output = runLab(each.arguments);
+        EXPECT_EQ(Occurrences(output, reportLine), each.reports) << output;
+        EXPECT_NE(output.find("reports while blocked: " + std::to_string(each.reports)), std::string::npos) << output;
+        if (each.reports == 0) {
+            EXPECT_EQ(log(), "");
+            continue;
+        }
+        // The watchdog took the main thread within a second after the time-out.
+        const std::string held = "the main thread was held ";
+        ASSERT_EQ(Occurrences(output, held), 1u) << output;
+        const unsigned long heldAt = std::stoul(output.substr(output.find(held) + held.size()));
+        EXPECT_GE(heldAt, 2000u) << output;
+        EXPECT_LE(heldAt, 3000u) << output;
+
+        ReadReport report = Read(log());
+        EXPECT_EQ(report.items["2.5"], "EFrozenApplication");
+        ASSERT_GE(report.stackRows.size(), 3u);
+        EXPECT_EQ(report.stackRows[0].rfind("|*Exception Thread: ID=", 0), 0u) << report.stackRows[0];
+        EXPECT_NE(report.stackRows[0].find("; [Main]"), std::string::npos) << report.stackRows[0];
+        const auto groupEnd =
+            std::find_if(report.stackRows.begin() + 1, report.stackRows.end(),
+                         [](const std::string& row) { return row.find("Thread: ID=") != std::string::npos; });
+        EXPECT_TRUE(std::any_of(report.stackRows.begin(), groupEnd, [](const std::string& row) {
+            const std::vector<std::string> cells = Cells(row);
+            return cells.size() == 6 && cells[2] == "LabFreeze.cpp" && cells[4] == "BlockMessageLoop";
+        })) << log();
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "rtl/SafeCall.h"
 #include "rtl/forms/Button.h"
 #include "rtl/forms/Form.h"
+#include "tools/crashlab/LabFreeze.h"
 
 namespace crashlab {
 namespace {
@@ -86,6 +87,7 @@ const std::vector<LabKind>& LabKinds() {
         {"window-handler", "EConvertError raised in a window's button click handler", RaiseInWindowHandler},
         {"rethrow", "EConvertError caught and raised again", RaiseAgain},
         {"safecall", "ELabError in a safe-call method", SafeCallMethod},
+        {"freeze", "blocks the main thread's message loop SECONDS (10) long", FreezeMainThread},
     };
     return kinds;
 }

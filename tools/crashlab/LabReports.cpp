@@ -1,5 +1,6 @@
 #include "tools/crashlab/LabReports.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,8 +11,13 @@
 namespace crashlab {
 namespace {
 
+std::atomic<unsigned> announced{0};
+void (*observer)() = nullptr;
+
 // The class and message as the report shows them.
 void Announce(const char* what, const faultra::TFaultraExceptionRecord& record) {
+    ++announced;
+    if (observer) observer();
     const std::string className = faultra::ReportTypeName(record.RaisedObject);
     const std::string message = faultra::ReportMessage(record.RaisedObject, record.OsExceptionInfo);
     std::printf("%s: %s: %s\n", what, className.c_str(), message.c_str());
@@ -36,5 +42,9 @@ void AnnounceReports(bool faultyEvent) {
     if (faultyEvent) handlers.CustomDataRequest = ReadNowhere;
     faultra::SetGlobalEventHandlers(std::move(handlers));
 }
+
+unsigned ReportsSoFar() { return announced; }
+
+void SetReportObserver(void (*newObserver)()) { observer = newObserver; }
 
 }  // namespace crashlab

@@ -9,4 +9,9 @@ namespace crashlab {
 // violation, for the runtime to survive.
 void AnnounceReports(bool faultyEvent);
 
+// How many reports were announced so far.
+unsigned ReportsSoFar();
+// Called with every report, on the thread that handles it (null: none).
+void SetReportObserver(void (*observer)());
+
 }  // namespace crashlab

@@ -19,9 +19,11 @@
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/InternalErrorLog.h"
+#include "crash/capture/lifecycle/LeakHandOver.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/capture/watchdog/FreezeWatchdog.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
 #include "crash/config/OperatingSystem.h"
@@ -30,6 +32,7 @@
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "crash/dialogs/ReportDialogs.h"
 #include "crash/hook/HookingLayer.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 
@@ -134,6 +137,9 @@ void StartUp() {
             Trace("capture points");
         }
     }
+    if (!state.insideDevelopmentEnvironment && LeakCatching()) PlugLeakHandOver();
+    SetFreezeWatchdogSwitch(SwitchFreezeWatchdog);
+    if (RuntimeOptions() && RuntimeOptions()->HandlingEnabled()) StartFreezeWatchdog();
 }
 
 void ShutDown() {
@@ -143,6 +149,8 @@ void ShutDown() {
         // A report in progress ends first.
         std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
     }
+    SetFreezeWatchdogSwitch(nullptr);
+    StopFreezeWatchdog();
     if (state.capturePointsInstalled) {
         RemoveCapturePoints();
         state.capturePointsInstalled = false;
@@ -157,6 +165,7 @@ void ShutDown() {
     SetThreadRegistry(nullptr);
     state.registry.reset();
     Trace("thread registry freed");
+    if (runtime.active && LeakCatching()) KeepOptionsForLeakReport();
     ActivateModuleOptions(nullptr);
     SetRuntimeModule(nullptr);
     ProcessModules().clear();
