@@ -1,8 +1,11 @@
 #include <windows.h>
 
 #include "app/DataModule1.h"
+#include "app/DeliverySettings.h"
 #include "app/MainForm.h"
 #include "app/UnattendedRun.h"
+#include "crash/capture/StartUpFacts.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/hook/HookingLayer.h"
 #include "crash/leaks/LeaksUnit.h"
@@ -31,7 +34,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int status = 0;
     try {
         rtl::RunWithUnits(kProgramUnits, [&] {
+            app::ApplyDeliverySettings();
             if (unattended) app::PrepareUnattendedErrorHandling();
+            // Reports earlier runs could not send go now, on a thread of their
+            // own; the runtime's shut-down waits for it at most the budget.
+            if (faultra::TFaultraModuleOptionsEx* options = faultra::RuntimeOptions())
+                faultra::StartSendingOutbox(*options);
             try {
                 rtl::App().initialize();
                 rtl::App().createForm(app::MainForm);

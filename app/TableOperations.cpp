@@ -51,7 +51,12 @@ bool TMainForm::verifyTable(const std::function<bool()>& afterwards) {
     FUtil->ReopenSession();
     ProgressRegistration progress(*FUtil);
     int32_t level = 0;
-    if (Verify(*FUtil, path, level) != 0) return false;
+    // A table that cannot be verified says why: a silent button reads as
+    // "nothing happened".
+    if (const uint16_t status = Verify(*FUtil, path, level)) {
+        MessageLB->setText(engine::StatusText(status));
+        return false;
+    }
     MessageLB->setText(VerificationLevelText(level));
     return afterwards();
 }
@@ -74,8 +79,7 @@ bool TMainForm::rebuildTable() {
 
     RebuildRequest::Counts counts;
     if (TUGetCRTblDescCount(FUtil->Handle, path.c_str(), &counts.fields, &counts.indexes, &counts.security,
-                            &counts.validity, &counts.referential, &counts.optionalParams,
-                            &counts.optionalData) != 0)
+                            &counts.validity, &counts.referential, &counts.optionalParams, &counts.optionalData) != 0)
         return false;
     RebuildRequest request(path, counts);
     if (TUFillCRTblDesc(FUtil->Handle, request.data(), path.c_str(), nullptr) != 0) {

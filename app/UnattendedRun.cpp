@@ -8,6 +8,7 @@
 #include "crash/capture/StartUpFacts.h"
 #include "crash/config/Events.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/dialogs/ReportDialogs.h"
 #include "rtl/forms/MessageBox.h"
 
 namespace app {
@@ -36,10 +37,15 @@ void PrepareUnattendedErrorHandling() {
     if (!options) return;
     options->BeginUpdate();
     options->SetDialogKind(0);
+    // No send-progress window and no result box either: their warnings wait
+    // for a click nobody gives.
+    options->SetSendFlags(options->SendFlags() & static_cast<uint16_t>(~faultra::Bits<uint16_t>(
+                                                     {faultra::ShowSendProgress, faultra::ShowSendResult})));
     options->SetBehaviourFlags(options->BehaviourFlags() |
                                faultra::Bits<uint16_t>({faultra::AlwaysRunPreviousHandling}));
     options->EndUpdate();
     options->Changed();
+    faultra::ForbidReportDialogs();
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord&, bool&) { errorReachedReporter = true; };
     faultra::RegisterEventHandlers(std::move(handlers));

@@ -53,7 +53,7 @@ std::optional<uint64_t> PositiveNumber(const std::string& text, uint64_t limit) 
 
 std::optional<AliasConfig> ParseAliasConfig(const std::string& text) {
     AliasConfig config;
-    enum { None, InAlias, InEngine } section = None;
+    enum { None, InAlias, InEngine, InProgram } section = None;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -64,6 +64,9 @@ std::optional<AliasConfig> ParseAliasConfig(const std::string& text) {
             const std::string title = Trim(line.substr(1, line.size() - 2));
             if (engine::paradox::SameName(title, "Engine")) {
                 section = InEngine;
+            } else if (engine::paradox::SameName(title, "Delivery")) {
+                // The program's own settings (where its crash reports go): it reads them itself.
+                section = InProgram;
             } else if (title.size() > 6 && engine::paradox::SameName(title.substr(0, 6), "Alias ")) {
                 const std::string name = Trim(title.substr(6));
                 if (name.empty() || name.size() > 31) return std::nullopt;
@@ -76,6 +79,7 @@ std::optional<AliasConfig> ParseAliasConfig(const std::string& text) {
             }
             continue;
         }
+        if (section == InProgram) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos || section == None) return std::nullopt;
         const std::string key = Trim(line.substr(0, eq));

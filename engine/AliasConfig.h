@@ -31,6 +31,7 @@ struct AliasConfig {
 // Parses the configuration text:
 //   [Alias NAME]  Path=...  Type=STANDARD|<SQL driver>
 //   [Engine]      PrivateDir=...  BackupsPerTable=N  BackupsMaxMB=N  (N from 1)
+//   [Delivery]    the program's own, passed over here
 // Lines starting with ';' or '#' are comments; names compare without case.
 // Empty result on a malformed line, so that a typo is never half-applied.
 std::optional<AliasConfig> ParseAliasConfig(const std::string& text);

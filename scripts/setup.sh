@@ -13,11 +13,12 @@ packages=(
   googletest cmake ninja-build
   xvfb xauth imagemagick x11-utils
   g++ zlib1g-dev llvm-14-dev pxlib-dev libgcrypt20-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lldb-14
   dpkg-dev
   unzip p7zip-full tzdata libxml2-utils
   firebird3.0-server firebird3.0-utils iproute2
   pngcheck python3-pil python3-aiosmtpd dnsmasq-base
+  lighttpd lighttpd-mod-openssl tinyproxy python3-pyftpdlib openssl
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -44,6 +45,14 @@ install_packages() {
     systemctl is-active --quiet firebird3.0 2>/dev/null; then
     as_root systemctl disable --now firebird3.0 >/dev/null 2>&1 || true
   fi
+  # Likewise the web tests start their own web server and proxy.
+  local service
+  for service in lighttpd tinyproxy; do
+    if echo "$missing" | grep -qx "$service" && command -v systemctl >/dev/null &&
+      systemctl is-active --quiet "$service" 2>/dev/null; then
+      as_root systemctl disable --now "$service" >/dev/null 2>&1 || true
+    fi
+  done
 }
 
 # minizip is not packaged for mingw: build it from Debian's own zlib sources.

@@ -20,9 +20,9 @@ void* (*CurrentExceptionAddress)() = NoAddress;
 bool (*SendingProgressWindowOpen)() = NoProgressWindow;
 
 const char* ErrorCodeName(TFaultraLogErrorCode code) {
-    static const char* const names[] = {"None", "ShowError", "LogError", "EmailMAPIError", "EmailShellError",
-                                        "EmailSMTPError", "WebHTTPError", "WebHTTPSError", "WebFTPError",
-                                        "WebTrakerError"};
+    static const char* const names[] = {
+        "None",           "ShowError",    "LogError",      "EmailMAPIError", "EmailShellError",
+        "EmailSMTPError", "WebHTTPError", "WebHTTPSError", "WebFTPError",    "WebTrakerError"};
     const auto index = static_cast<unsigned>(code);
     return index < sizeof names / sizeof *names ? names[index] : "";
 }
@@ -41,6 +41,10 @@ void Warning(TFaultraLogErrorCode code, const std::string& sectionText) {
         } catch (...) {
         }
     }
+    RecordWarning(code, text);
+}
+
+void RecordWarning(TFaultraLogErrorCode code, const std::string& text) {
     warning = {code, text};
 
     char line[1024];

@@ -1,21 +1,9 @@
 #pragma once
 #include <string>
 
-namespace faultra {
+#include "crash/config/WarningCodes.h"
 
-// Result codes of the runtime's failed steps.
-enum class TFaultraLogErrorCode {
-    None,
-    ShowError,
-    LogError,
-    EmailMAPIError,
-    EmailShellError,
-    EmailSMTPError,
-    WebHTTPError,
-    WebHTTPSError,
-    WebFTPError,
-    WebTrakerError,
-};
+namespace faultra {
 
 const char* ErrorCodeName(TFaultraLogErrorCode code);
 
@@ -32,6 +20,8 @@ void ClearWarning();
 // is "[section] message", or "General 'section' error." when what is in
 // flight is no exception object. Also written to the debugger output.
 void Warning(TFaultraLogErrorCode code, const std::string& sectionText);
+// Records a failed step with its whole text, as the step made it.
+void RecordWarning(TFaultraLogErrorCode code, const std::string& text);
 
 // Filled by the parts that know them: where the exception in flight was
 // raised, and whether the sending progress window is open (delivery

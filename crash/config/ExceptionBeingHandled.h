@@ -57,6 +57,9 @@ struct FaultingThread {
     uintptr_t stackCopyOrigin = 0;
     std::string focusedControlClass;
     std::string focusedControlText;
+    // For the screenshot: the focused window and the cursor shape of that moment.
+    HWND focusedWindow = nullptr;
+    HCURSOR cursor = nullptr;
 };
 
 // What the user chose in the dialogs; the handling fills it from the
@@ -65,6 +68,7 @@ struct UserChoices {
     DialogKind dialog = DialogKind::None;
     bool send = false;
     bool attachScreenshot = false;
+    bool copy = false;  // the report goes to the clipboard
     std::string reproduceSteps;
     std::string emailAddress;
     bool terminate = false;  // the program is to end (or restart) afterwards
@@ -105,6 +109,12 @@ struct ExceptionBeingHandled {
     std::shared_ptr<ReportText> report;
     std::string reportText;  // the report's full text; `record.ReportText` points here
     std::vector<std::string> customDataLines;
+    // The report as the log holds it, stored before it is shown; empty when
+    // it was not stored. What the user adds in the dialogs goes into that
+    // entry afterwards.
+    std::string loggedReport;
+    // The last page a web program wrote, sent along when the options ask.
+    std::string lastWebPage;
 
     // How many exceptions this process has handled, this one included.
     uint32_t handledInProcess = 0;

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <algorithm>
 #else
 #include <cerrno>
 #include <fstream>
@@ -58,14 +60,27 @@ std::string FileReader::read(uint64_t offset, size_t count) const {
     return data;
 }
 
+std::vector<std::string> SortedFileNames(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string ReadWholeFile(const std::string& fileName) {
     FileReader file(fileName);
     return file.read(0, static_cast<size_t>(file.size()));
 }
 
 void WriteWholeFile(const std::string& fileName, const std::string& data) {
-    FileHandle file{CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)};
+    FileHandle file{
+        CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) RaiseLastError();
     DWORD written = 0;
     if (!WriteFile(file.handle, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace faultra {
 
@@ -28,6 +29,10 @@ public:
 private:
     void* handle_;
 };
+
+// The names of the files (not folders) in `folder` (with its trailing "\")
+// that match `pattern`, sorted.
+std::vector<std::string> SortedFileNames(const std::string& folder, const std::string& pattern);
 #endif
 
 }  // namespace faultra

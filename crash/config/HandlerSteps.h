@@ -5,8 +5,8 @@
 
 namespace faultra {
 
-// The bodies that other parts of the runtime (dialogs, screenshot, delivery,
-// web pages) give the handling's steps; each is handed the exception being
+// The bodies that other parts of the runtime (dialogs, screenshot, web
+// pages) give the handling's steps; each is handed the exception being
 // handled. A part fills its bodies in at its start-up; an empty one is left
 // out of the handling, and nothing stands in for it.
 struct HandlerSteps {
@@ -24,9 +24,6 @@ struct HandlerSteps {
     std::function<DialogKind(ExceptionBeingHandled&, bool again)> showDialog;
     // Fills `choices.reproduceSteps`.
     Body askReproduceSteps;
-
-    // Delivery of the report (true when sent).
-    std::function<bool(ExceptionBeingHandled&)> send;
 
     // The web error page with the message to show (web programs only).
     std::function<bool(ExceptionBeingHandled&, const std::string& message)> writeWebPage;

@@ -50,6 +50,16 @@ void TLogFile::AddReport(std::string_view text, int capacity) {
     reports_.push_back(StoredReport(text));
 }
 
+bool TLogFile::ReplaceReport(std::string_view text, std::string_view replacement) {
+    const std::string stored = StoredReport(text);
+    for (auto report = reports_.rbegin(); report != reports_.rend(); ++report) {
+        if (*report != stored) continue;
+        *report = StoredReport(replacement);
+        return true;
+    }
+    return false;
+}
+
 void TLogFile::Flush() {
     if (path_.empty()) return;
     if (!file_) {

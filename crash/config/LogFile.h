@@ -28,6 +28,9 @@ public:
     // With `capacity` reports or more held (-1: no limit), the oldest go
     // until one less remain; then the report is added.
     void AddReport(std::string_view text, int capacity);
+    // The last report that reads `text` now reads `replacement`; false when
+    // the log holds no such report.
+    bool ReplaceReport(std::string_view text, std::string_view replacement);
     // Writes every report from the file's start and cuts the file there,
     // creating it when needed.
     void Flush();

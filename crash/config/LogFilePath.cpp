@@ -1,10 +1,11 @@
 #include "crash/config/LogFilePath.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <string_view>
 
 #include "crash/config/EnvironmentReferences.h"
@@ -46,12 +47,22 @@ bool FileUsable(const std::string& path, bool mustExist) {
         CloseHandle(file);
         return true;
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    // Whether it could be made is tried on a name of this thread's own: a
+    // file made and removed under the log's name would remove the log
+    // another process writes there meanwhile.
+    const std::string probe =
+        path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".probe";
+    file = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool createdForTest = GetLastError() != ERROR_ALREADY_EXISTS;
     CloseHandle(file);
-    if (createdForTest) DeleteFileA(path.c_str());
     return true;
 }
 
@@ -108,8 +119,8 @@ std::string ComputerNameForFileName() {
     if (!GetComputerNameA(name, &length)) return {};
     std::string text(name, length);
     std::replace_if(
-        text.begin(), text.end(), [](char c) { return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos; },
-        '_');
+        text.begin(), text.end(),
+        [](char c) { return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos; }, '_');
     return text;
 }
 
@@ -129,8 +140,7 @@ std::string TFaultraModuleOptionsEx::LogFileName(const std::string& fileName) co
     }
     ForceFolders(FolderOf(ExpandEnvironmentReferences(path)));
     if (!CheckPathWithFallback(path, true, false)) return {};
-    if (HasBit(LogFlags(), ComputerNameInLogName))
-    {
+    if (HasBit(LogFlags(), ComputerNameInLogName)) {
         const std::string stem = WithExtension(path, "");
         path = stem + "_" + ComputerNameForFileName() + path.substr(stem.size());
     }

@@ -67,6 +67,18 @@ void StoreReportInLog(const std::string& logPath, const std::string& report, con
     DeleteFiles(taken);
 }
 
+bool ReplaceReportInLog(const std::string& logPath, const std::string& stored, const std::string& updated,
+                        const TFaultraModuleOptions& options) {
+    const TLogLock lock(logPath, kLogWaitMilliseconds);
+    if (!lock.held()) return false;
+    TLogFile log(logPath, false);
+    const std::vector<std::string> taken = TakeInPending(log, -1, options);
+    const bool replaced = log.ReplaceReport(stored, updated);
+    if (replaced || !taken.empty()) log.Flush();
+    DeleteFiles(taken);
+    return replaced;
+}
+
 void DeleteLogFile(const std::string& logPath) {
     const TLogLock lock(logPath, kLogWaitMilliseconds);
     DeleteFileA(logPath.c_str());

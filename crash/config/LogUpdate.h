@@ -29,6 +29,13 @@ bool CountRepeatInLog(const std::string& logPath, const std::string& report, std
 void StoreReportInLog(const std::string& logPath, const std::string& report, const std::string& exceptionId,
                       int capacity, const TFaultraModuleOptions& options);
 
+// The report stored earlier as `stored` (taken in from beside the log if it
+// waits there) becomes `updated`. False when the log cannot be had in time
+// or no longer holds it: the stored report then stays as it was. Raises the
+// file error when the log cannot be written.
+bool ReplaceReportInLog(const std::string& logPath, const std::string& stored, const std::string& updated,
+                        const TFaultraModuleOptions& options);
+
 // Deletes the log (the reports left beside it stay for the new one).
 void DeleteLogFile(const std::string& logPath);
 

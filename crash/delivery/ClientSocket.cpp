@@ -7,6 +7,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "crash/delivery/SendBudget.h"
+#include "crash/delivery/SystemMessage.h"
+
 namespace faultra {
 
 RTL_DEFINE_CLASS_INFO(EFaultraSocketError, rtl::Exception);
@@ -16,16 +19,6 @@ namespace {
 constexpr int kWouldBlock = WSAEWOULDBLOCK;
 constexpr size_t kSendChunk = 1024;
 constexpr DWORD kMoreDataWaitMs = 1000;
-
-std::string SystemMessage(int code) {
-    char text[512] = "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
 
 std::string Format(const char* format, const std::string& value) {
     std::string text(std::strlen(format) + value.size(), '\0');
@@ -151,7 +144,7 @@ std::string TFaultraClientSocket::ReadAvailable() {
         log_ += piece;
         if (complete_ && complete_(result)) break;
         const DWORD start = GetTickCount();
-        while ((count = Available()) == 0 && GetTickCount() - start < kMoreDataWaitMs) Sleep(1);
+        while ((count = Available()) == 0 && GetTickCount() - start < SendTimeLeft(kMoreDataWaitMs)) Sleep(1);
     }
     return result;
 }
@@ -160,7 +153,8 @@ std::string TFaultraClientSocket::ReadWithTimeout() {
     const DWORD start = GetTickCount();
     for (;;) {
         std::string reply = ReadAvailable();
-        if (!reply.empty() || GetTickCount() - start >= static_cast<DWORD>(timeoutMs_)) return reply;
+        // The channel's budget and a cancel end the wait too.
+        if (!reply.empty() || GetTickCount() - start >= SendTimeLeft(static_cast<uint32_t>(timeoutMs_))) return reply;
         Sleep(1);
     }
 }

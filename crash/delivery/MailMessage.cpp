@@ -29,7 +29,7 @@ std::string ContentType(const std::string& name) {
                                                                                     : "application/octet-stream";
 }
 
-std::string AttachmentPart(const TMailAttachment& attachment, const std::string& bytes) {
+std::string AttachmentPart(const TReportAttachment& attachment, const std::string& bytes) {
     const std::string base64 = base::EncodeBase64(bytes);
     std::string part = std::string("\r\n--") + kBoundary + "\r\n";
     part += "Content-Type: " + ContentType(attachment.name) + ";\r\n";
@@ -107,7 +107,7 @@ std::string ComposeMailMessage(const TMailMessage& message) {
     text += std::string("--") + kBoundary + "\r\n";
     text += "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\n";
     text += DotStuffed(message.body) + "\r\n";
-    for (const TMailAttachment& attachment : message.attachments) {
+    for (const TReportAttachment& attachment : message.attachments) {
         std::string bytes;
         if (!attachment.path.empty() && ReadFileBytes(attachment.path, bytes))
             text += AttachmentPart(attachment, bytes);

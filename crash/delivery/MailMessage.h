@@ -2,13 +2,9 @@
 #include <string>
 #include <vector>
 
-namespace faultra {
+#include "crash/delivery/ReportAttachment.h"
 
-// A file to attach and the name the recipient sees.
-struct TMailAttachment {
-    std::string path;
-    std::string name;
-};
+namespace faultra {
 
 struct TMailMessage {
     std::string date;  // as MailDate gives it
@@ -17,7 +13,7 @@ struct TMailMessage {
     std::string recipient;
     std::string messageId;  // without the angle brackets
     std::string body;
-    std::vector<TMailAttachment> attachments;
+    std::vector<TReportAttachment> attachments;
 };
 
 // The MIME text of the message, ready for DATA: CR LF lines, the body in

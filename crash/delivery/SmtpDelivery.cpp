@@ -5,9 +5,9 @@
 #include <winsock.h>
 
 #include "base/Base64.h"
-#include "base/PlainText.h"
 #include "crash/config/OperatingSystem.h"
 #include "crash/delivery/MailExchanger.h"
+#include "crash/delivery/RecipientList.h"
 #include "crash/delivery/SmtpClient.h"
 
 namespace faultra {
@@ -33,23 +33,10 @@ std::string LocalHostName() {
     return std::string(name, strnlen(name, 250));
 }
 
-std::vector<std::string> SplitRecipients(const std::string& recipients) {
-    std::vector<std::string> list;
-    size_t start = 0;
-    while (start <= recipients.size()) {
-        size_t end = recipients.find_first_of(",;", start);
-        if (end == std::string::npos) end = recipients.size();
-        if (std::string recipient = base::Trimmed(recipients.substr(start, end - start)); !recipient.empty())
-            list.push_back(std::move(recipient));
-        start = end + 1;
-    }
-    return list;
-}
-
 struct Conversation {
     const TSmtpRequest& request;
     const TSmtpSettings& settings;
-    TSmtpProgress& progress;
+    TDeliveryProgress& progress;
 
     void Run(const std::string& recipient, const std::string& host, int port, const std::string& user,
              const std::string& password) const {
@@ -96,17 +83,22 @@ struct Conversation {
             Run(recipient, host, port, user, password);
             return true;
         } catch (const rtl::Exception& error) {
-            progress.Warning("[SMTP] " + error.message());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "[SMTP] " + error.message());
         } catch (const std::exception& error) {
-            progress.Warning(std::string("[SMTP] ") + error.what());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, std::string("[SMTP] ") + error.what());
         } catch (...) {
-            progress.Warning("General 'SMTP' error.");
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "General 'SMTP' error.");
         }
         return false;
     }
 };
 
 }  // namespace
+
+TSmtpSettings& InstalledSmtpSettings() {
+    static TSmtpSettings settings;
+    return settings;
+}
 
 std::string SenderHeader(const std::string& sender, const std::string& ownerName) {
     if (sender.find_first_of("\"<") != std::string::npos) return sender;
@@ -133,7 +125,7 @@ std::string SenderName() {
     return GetUserNameA(user, &size) ? std::string(user) : std::string();
 }
 
-bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TSmtpProgress& progress) {
+bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TDeliveryProgress& progress) {
     const Conversation conversation{request, settings, progress};
     const std::vector<std::string> recipients = SplitRecipients(request.recipients);
     bool anySent = false;
@@ -151,7 +143,7 @@ bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TSmt
             exchanger =
                 ResolveMailExchanger(recipients[i], settings.replyTimeoutMs, DnsServers(settings.publicDnsServer));
         } catch (const EFaultraSocketError& error) {
-            progress.Warning("[SMTP] " + error.message());
+            progress.Warning(TFaultraLogErrorCode::EmailSMTPError, "[SMTP] " + error.message());
             continue;
         }
         // No authentication towards a mail exchanger.

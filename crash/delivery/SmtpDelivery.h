@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "crash/delivery/DeliveryProgress.h"
 #include "crash/delivery/MailMessage.h"
 
 namespace faultra {
@@ -17,18 +18,9 @@ struct TSmtpSettings {
     int replyTimeoutMs = 30000;
 };
 
-// Where the conversation shows its progress (the send-progress window) and
-// reports its failures (warning EmailSMTPError).
-class TSmtpProgress {
-public:
-    virtual ~TSmtpProgress() = default;
-    // One of the texts "Resolving DNS..." (112), "Connecting with server..."
-    // (114), "Connected with server." (115) and "Sending message..." (116).
-    virtual void Status(int textNumber) = 0;
-    virtual void Recipient(size_t number, size_t total) = 0;
-    virtual void Position(int percent) = 0;
-    virtual void Warning(const std::string& text) = 0;
-};
+// The settings the program's own sending uses; the program (or a test)
+// changes them before it fails, never while a report is being sent.
+TSmtpSettings& InstalledSmtpSettings();
 
 struct TSmtpRequest {
     bool serverMode = false;  // straight to each recipient's mail exchanger
@@ -38,11 +30,14 @@ struct TSmtpRequest {
     std::string user, password;
     std::string subject, body;  // variables already expanded
     std::string recipients;     // separated by "," or ";"
-    std::vector<TMailAttachment> attachments;
+    std::vector<TReportAttachment> attachments;
 };
 
-// One message per recipient; true when at least one was accepted.
-bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TSmtpProgress& progress);
+// One message per recipient; true when at least one was accepted. The
+// statuses shown are "Resolving DNS..." (112), "Connecting with server..."
+// (114), "Connected with server." (115) and "Sending message..." (116); each
+// failure is warning EmailSMTPError.
+bool SendBySmtp(const TSmtpRequest& request, const TSmtpSettings& settings, TDeliveryProgress& progress);
 
 // The sender header and the envelope address taken from it.
 std::string SenderHeader(const std::string& sender, const std::string& ownerName);

@@ -12,8 +12,10 @@
 #include "crash/dialogs/DialogFonts.h"
 #include "crash/dialogs/DialogServices.h"
 #include "crash/dialogs/DialogSettings.h"
+#include "crash/dialogs/DialogTimers.h"
 #include "crash/dialogs/EmailAddress.h"
 #include "crash/dialogs/TextMeasure.h"
+#include "crash/dialogs/TransparentBitmap.h"
 #include "crash/report/text/ReportText.h"
 
 namespace faultra {
@@ -35,8 +37,6 @@ enum Control {
     kDontSend = 1001,
 };
 
-enum Timer { kPaintCheck = 1, kAutoClose = 2 };
-
 enum Text {
     kErrorCaption = 2,
     kCaption = 3,
@@ -47,6 +47,8 @@ enum Text {
     kTerminateText = 28,
     kInvitationHeading = 29,
     kInvitationBody = 30,
+    kDetailsLead = 31,
+    kDetailsLink = 32,
     kStepsQuestion = 33,
     kEmailQuestion = 34,
     kSendText = 35,
@@ -64,9 +66,11 @@ struct CompactDialog {
     const TFaultraModuleOptionsEx& options;
     DialogFonts* fonts = nullptr;
     bool sendAvailable = false;
-    bool painted = false;
-    bool autoClosing = false;
-    uint32_t idleSeconds = 0;
+    TDialogTimers timers;
+    HBITMAP errorSign = nullptr;
+    bool linkShown = false;
+    RECT link{};  // "click here.": the detailed dialog
+    bool hovering = false;
 };
 
 std::string ShownText(HWND dialog, int id) {
@@ -107,6 +111,7 @@ void Initialize(HWND dialog, CompactDialog& d) {
     SetWindowLongA(dialog, GWL_EXSTYLE, GetWindowLongA(dialog, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
     if (HasBit(options.DialogFlags(), TopMost)) SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetWindowTextA(dialog, options.GetText(kCaption).c_str());
+    d.errorSign = LoadBitmapA(base::ModuleContaining(reinterpret_cast<const void*>(&RunCompactDialog)), "QX_ERROR");
     for (HWND child : {GetDlgItem(dialog, kEndChoice), GetDlgItem(dialog, kInvitationText),
                        GetDlgItem(dialog, kStepsLabel), GetDlgItem(dialog, kEmailLabel), GetDlgItem(dialog, kEmail),
                        GetDlgItem(dialog, kHelp), GetDlgItem(dialog, kSend), GetDlgItem(dialog, kDontSend)})
@@ -144,8 +149,19 @@ void Initialize(HWND dialog, CompactDialog& d) {
         Hide(dialog, kInvitation);
         Hide(dialog, kInvitationText);
     }
-    // The link to the detailed dialog comes with that dialog.
-    Hide(dialog, kDetailsText);
+    if (HasBit(options.DialogFlags(), ShowDetailsControl)) {
+        y += 12;
+        const std::string lead = base::Trimmed(options.GetText(kDetailsLead)) + " ";
+        const int leadWidth = TextWidth(d.fonts->normal, lead);
+        const int leadHeight = PlaceText(dialog, kDetailsText, lead, d.fonts->normal, y, leadWidth);
+        const std::string link = options.GetText(kDetailsLink);
+        d.link = {kLeft + leadWidth, y, kLeft + leadWidth + TextWidth(d.fonts->link, link),
+                  y + LineHeight(d.fonts->link)};
+        d.linkShown = true;
+        y += leadHeight;
+    } else {
+        Hide(dialog, kDetailsText);
+    }
     if (HasBit(options.LogFlags(), AskReproduceSteps)) {
         y += 12;
         y += PlaceText(dialog, kStepsLabel, options.GetText(kStepsQuestion), d.fonts->normal, y, kTextWidth) + 2;
@@ -193,21 +209,31 @@ void Initialize(HWND dialog, CompactDialog& d) {
     AdjustWindowRectEx(&outer, GetWindowLongA(dialog, GWL_STYLE), FALSE, GetWindowLongA(dialog, GWL_EXSTYLE));
     PlaceOnActiveMonitor(dialog, outer.right - outer.left, outer.bottom - outer.top);
 
-    SetTimer(dialog, kPaintCheck, 1, nullptr);
-    if (options.DialogAutoCloseSecs() > 0) SetTimer(dialog, kAutoClose, 1000, nullptr);
+    d.timers.Start(dialog, options.DialogAutoCloseSecs());
 }
 
 void Paint(HWND dialog, CompactDialog& d) {
-    d.painted = true;
+    d.timers.NotePaint();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     RECT band{0, 0, kClientWidth, kBandHeight};
     FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     FrameRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DrawIcon(dc, 372, 9, LoadIconA(nullptr, IDI_HAND));
+    DrawTransparentBitmap(dc, d.errorSign, 372, 9);
+    if (d.linkShown) {
+        const std::string link = d.options.GetText(kDetailsLink);
+        HGDIOBJ old = SelectObject(dc, d.fonts->link);
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkMode(dc, TRANSPARENT);
+        RECT r = d.link;
+        DrawTextA(dc, link.c_str(), static_cast<int>(link.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+    }
     EndPaint(dialog, &paint);
 }
 
+// Ends the dialog unless the e-mail address is refused; `choices.dialog`
+// says which dialog follows.
 void Finish(HWND dialog, CompactDialog& d) {
     UserChoices& choices = d.exception.choices;
     const std::string email = ShownText(dialog, kEmail);
@@ -240,12 +266,11 @@ void Finish(HWND dialog, CompactDialog& d) {
     EndDialog(dialog, 0);
 }
 
-void NoteActivity(CompactDialog& d) { d.idleSeconds = 0; }
-
 INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<CompactDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     // The messages before its initialisation are the dialog manager's own.
     if (!d && message != WM_INITDIALOG) return FALSE;
+    if (IsUserActivity(message)) d->timers.NoteActivity();
     switch (message) {
         case WM_INITDIALOG: {
             d = reinterpret_cast<CompactDialog*>(lParam);
@@ -256,43 +281,37 @@ INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam
         case WM_PAINT:
             Paint(dialog, *d);
             return TRUE;
+        case WM_MOUSEMOVE: {
+            const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            d->hovering = d->linkShown && PtInRect(&d->link, point);
+            return FALSE;
+        }
+        case WM_SETCURSOR:
+            if (!d->hovering) return FALSE;
+            SetCursor(LoadCursorA(nullptr, IDC_HAND));
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_LBUTTONUP:
+            if (d->hovering) {
+                d->exception.choices.dialog = DialogKind::Detailed;
+                Finish(dialog, *d);
+            }
+            return TRUE;
         case WM_CTLCOLORSTATIC:
             // The headline stands on the white band.
             if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != kHeadline) return FALSE;
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
         case WM_TIMER:
-            if (wParam == kPaintCheck) {
-                KillTimer(dialog, kPaintCheck);
-                // The timer may come before a paint that is due: a dialog
-                // that can be seen paints now.
-                if (!d->painted) UpdateWindow(dialog);
-                if (!d->painted) EndDialog(dialog, 0);
-            } else if (wParam == kAutoClose && ++d->idleSeconds >= d->options.DialogAutoCloseSecs()) {
-                d->autoClosing = true;
-                SendMessageA(dialog, WM_CLOSE, 0, 0);
-            }
+            if (d->timers.OnTimer(wParam) == TDialogTimers::Tick::NeverPainted) EndDialog(dialog, 0);
             return TRUE;
-        case WM_NOTIFY:
-        case WM_KEYDOWN:
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDBLCLK:
-        case WM_NCLBUTTONDOWN:
-        case WM_NCRBUTTONDOWN:
-        case WM_NCMBUTTONDOWN:
-        case WM_MOUSEWHEEL:
-            NoteActivity(*d);
-            return FALSE;
         case WM_CLOSE:
-            if (!d->autoClosing) return FALSE;  // the dialog manager makes it a cancel
+            if (!d->timers.autoClosing()) return FALSE;  // the dialog manager makes it a cancel
+            d->exception.choices.dialog = DialogKind::None;
             Finish(dialog, *d);
             return TRUE;
         case WM_COMMAND:
-            NoteActivity(*d);
+            d->exception.choices.dialog = DialogKind::None;
             switch (LOWORD(wParam)) {
                 case kSend:
                     d->exception.choices.send = true;
@@ -313,8 +332,8 @@ INT_PTR CALLBACK CompactDialogProcedure(HWND dialog, UINT message, WPARAM wParam
             }
             return FALSE;
         case WM_DESTROY:
-            KillTimer(dialog, kPaintCheck);
-            KillTimer(dialog, kAutoClose);
+            d->timers.Stop();
+            if (d->errorSign) DeleteObject(d->errorSign);
             return FALSE;
     }
     return FALSE;
@@ -327,7 +346,7 @@ bool RunCompactDialog(ExceptionBeingHandled& exception) {
     CompactDialog dialog{exception, *exception.options, &fonts};
     const HMODULE module = base::ModuleContaining(reinterpret_cast<const void*>(&RunCompactDialog));
     DialogBoxParamA(module, "QX_MS_DIALOG", nullptr, CompactDialogProcedure, reinterpret_cast<LPARAM>(&dialog));
-    return dialog.painted;
+    return dialog.timers.painted();
 }
 
 }  // namespace faultra

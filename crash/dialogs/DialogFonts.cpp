@@ -6,25 +6,20 @@
 namespace faultra {
 namespace {
 
-// Faces that hold the characters of the user's code page: the Western
-// set has its own, any other falls back to faces every system has.
-bool WesternCharacterSet() {
+int UserCharset() {
     CHARSETINFO info{};
     const UINT codePage = GetACP();
     if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(codePage)), &info, TCI_SRCCODEPAGE))
-        return false;
-    return info.ciCharset == ANSI_CHARSET;
+        return DEFAULT_CHARSET;
+    return static_cast<int>(info.ciCharset);
 }
 
-HFONT FixedFont() {
-    const bool western = WesternCharacterSet();
+HFONT FixedPitchFont(const char* face, int points) {
     HDC screen = GetDC(nullptr);
-    const int points = western ? 8 : 10;
     const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
     return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                       western ? "Lucida Console" : "Courier New");
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
 }
 
 }  // namespace
@@ -37,14 +32,21 @@ DialogFonts::DialogFonts() {
     normal = CreateFontIndirectA(&font);
     font.lfWeight = FW_BOLD;
     bold = CreateFontIndirectA(&font);
-    font.lfWeight = metrics.lfMessageFont.lfWeight;
     font.lfUnderline = TRUE;
+    linkBold = CreateFontIndirectA(&font);
+    font.lfWeight = metrics.lfMessageFont.lfWeight;
     link = CreateFontIndirectA(&font);
-    fixed = FixedFont();
+
+    charset = UserCharset();
+    const bool western = charset == ANSI_CHARSET;
+    points = western ? 8 : 10;
+    fixedFace = western ? "Lucida Console" : "Courier New";
+    fixed = FixedPitchFont(fixedFace.c_str(), points);
+    list = FixedPitchFont(western ? "Tahoma" : "Courier New", points);
 }
 
 DialogFonts::~DialogFonts() {
-    for (HFONT font : {normal, bold, link, fixed})
+    for (HFONT font : {normal, bold, link, linkBold, fixed, list})
         if (font) DeleteObject(font);
 }
 

@@ -15,7 +15,7 @@ bool SendAvailable(const ExceptionBeingHandled& exception) {
            HasBit(options.DialogFlags(), ShowSendChoice);
 }
 
-void PlaceOnActiveMonitor(HWND window, int width, int height) {
+RECT ActiveWorkArea() {
     HWND active = GetForegroundWindow();
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -24,8 +24,36 @@ void PlaceOnActiveMonitor(HWND window, int width, int height) {
         area = monitor.rcWork;
     else
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+void PlaceOnActiveMonitor(HWND window, int width, int height) {
+    const RECT area = ActiveWorkArea();
     MoveWindow(window, area.left + (area.right - area.left - width) / 2,
                area.top + (area.bottom - area.top - height) / 2, width, height, TRUE);
+}
+
+bool IsUserActivity(UINT message) {
+    switch (message) {
+        case WM_NOTIFY:
+        case WM_COMMAND:
+        case WM_KEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDBLCLK:
+        case WM_NCMBUTTONDBLCLK:
+        case WM_MOUSEWHEEL:
+            return true;
+    }
+    return false;
 }
 
 bool CustomButtonAsksToClose(const ExceptionBeingHandled& exception) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "crash/config/LogFilePath.h"
 
 namespace faultra {
@@ -21,6 +23,13 @@ std::string ReadDialogSetting(const char* section, const char* key, const char* 
     char value[2048] = "";
     GetPrivateProfileStringA(section, key, fallback, value, sizeof value, file.c_str());
     return value;
+}
+
+int ReadDialogNumber(const char* section, const char* key, int fallback) {
+    const std::string saved = ReadDialogSetting(section, key, "");
+    char* end = nullptr;
+    const long value = std::strtol(saved.c_str(), &end, 10);
+    return saved.empty() || *end != '\0' ? fallback : static_cast<int>(value);
 }
 
 void WriteDialogSetting(const char* section, const char* key, const std::string& value) {

@@ -9,6 +9,8 @@ namespace faultra {
 std::string DialogSettingsFile();
 
 std::string ReadDialogSetting(const char* section, const char* key, const char* fallback);
+// A saved decimal number, or `fallback` when none (or no number) is saved.
+int ReadDialogNumber(const char* section, const char* key, int fallback);
 void WriteDialogSetting(const char* section, const char* key, const std::string& value);
 
 }  // namespace faultra

@@ -6,7 +6,9 @@
 #include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/dialogs/CompactDialog.h"
+#include "crash/dialogs/DetailedDialog.h"
 #include "crash/dialogs/DialogServices.h"
+#include "crash/dialogs/RequestDialog.h"
 #include "rtl/Exceptions.h"
 
 namespace faultra {
@@ -17,18 +19,22 @@ constexpr int kCaptionText = 3;
 // Once a dialog could not reach the screen none is tried again: a process
 // without an interactive desktop must not wait for each report.
 bool dialogsFailed = false;
+bool dialogsForbidden = false;
 
 void ShowMessageBox(const ExceptionBeingHandled& exception) {
     MessageBoxA(nullptr, ShownMessage(exception).c_str(), exception.options->GetText(kCaptionText).c_str(),
                 MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
 }
 
-// One showing; false when the dialog never reached the screen.
-bool ShowOnce(ExceptionBeingHandled& exception) {
-    switch (exception.choices.dialog) {
+// One showing; false when the dialog never reached the screen. The dialog
+// leaves the kind to show next in `choices.dialog`.
+bool ShowOnce(ExceptionBeingHandled& exception, DialogKind kind, bool again) {
+    exception.choices.dialog = DialogKind::None;
+    switch (kind) {
         case DialogKind::Compact:
-        case DialogKind::Detailed:
             return RunCompactDialog(exception);
+        case DialogKind::Detailed:
+            return RunDetailedDialog(exception, again);
         case DialogKind::MessageBox:
             ShowMessageBox(exception);
             return true;
@@ -49,12 +55,13 @@ bool TerminationAccepted(ExceptionBeingHandled& exception) {
 
 }  // namespace
 
-DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool) {
-    if (dialogsFailed) return DialogKind::None;
+DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool again) {
+    if (!ReportDialogsAllowed()) return DialogKind::None;
+    const DialogKind kind = exception.choices.dialog;
     HWND foreground = GetForegroundWindow();
     bool done = true;
     do {
-        const bool painted = ShowOnce(exception);
+        const bool painted = ShowOnce(exception, kind, again);
         if (!painted) {
             ShowMessageBox(exception);
             dialogsFailed = true;
@@ -63,9 +70,16 @@ DialogKind ShowReportDialog(ExceptionBeingHandled& exception, bool) {
         done = !exception.choices.terminate || TerminationAccepted(exception);
     } while (!done);
     if (foreground) SetForegroundWindow(foreground);
-    return DialogKind::None;
+    return exception.choices.dialog;
 }
 
-void InstallReportDialogs() { Steps().showDialog = ShowReportDialog; }
+void ForbidReportDialogs() { dialogsForbidden = true; }
+
+bool ReportDialogsAllowed() { return !dialogsFailed && !dialogsForbidden; }
+
+void InstallReportDialogs() {
+    Steps().showDialog = ShowReportDialog;
+    Steps().askReproduceSteps = AskForSteps;
+}
 
 }  // namespace faultra

@@ -291,8 +291,9 @@ __attribute__((noinline)) void FaultHere() {
 
 // A fault inside a step ends that step, not the handling: the report as far
 // as it was built is stored, marked with the step; without a report the
-// minimal one; the end is reached either way. A fault after the saving
-// leaves the saved report alone.
+// minimal one; the end is reached either way. A fault while showing marks
+// the report stored before it, in its place; a fault after that leaves the
+// stored report alone.
 TEST(HandlingFaults, AFaultyStepStillLeavesItsReportInTheLog) {
     using faultra::HandlingStep;
     const struct {
@@ -302,7 +303,7 @@ TEST(HandlingFaults, AFaultyStepStillLeavesItsReportInTheLog) {
     } cases[] = {
         {HandlingStep::Decide, false, true}, {HandlingStep::Compose, false, true},
         {HandlingStep::Notify, true, false}, {HandlingStep::Complete, true, false},
-        {HandlingStep::Show, true, false},   {HandlingStep::Save, true, false},
+        {HandlingStep::Save, true, false},   {HandlingStep::Show, true, false},
         {HandlingStep::Send, false, false},
     };
     testsupport::ScratchFolder scratch;
@@ -333,7 +334,10 @@ TEST(HandlingFaults, AFaultyStepStillLeavesItsReportInTheLog) {
         const std::string log = testsupport::ReadText(scratch.file("faults.qxf"));
         const std::string line = faultra::FailedStepLine(c.step);
         EXPECT_EQ(log.find(line) != std::string::npos, c.marked || c.minimal) << log;
-        EXPECT_EQ(log.find("\r\nCall Stack Information:\r\n") != std::string::npos, true) << log;
+        const size_t callStack = log.find("\r\nCall Stack Information:\r\n");
+        EXPECT_NE(callStack, std::string::npos) << log;
+        EXPECT_EQ(log.find("\r\nCall Stack Information:\r\n", callStack + 1), std::string::npos) << "one report only\n"
+                                                                                                 << log;
         EXPECT_EQ(log.find("\r\nModules Information:") != std::string::npos, !c.minimal) << log;
         if (c.minimal) {
             EXPECT_NE(log.find("  Class  : EConvertError\r\n  Message: in a faulty handling.\r\n"), std::string::npos)

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
+#include "crash/capture/Clipboard.h"
 #include "crash/capture/MemoryReserve.h"
 #include "crash/capture/Warnings.h"
-#include "crash/capture/lifecycle/Clipboard.h"
 #include "crash/config/DevelopmentEnvironment.h"
 
 namespace {

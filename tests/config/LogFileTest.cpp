@@ -239,4 +239,32 @@ TEST_F(LogFileTest, AWriterKeptOutLeavesItsReportForTheNextStore) {
     EXPECT_EQ(log.report(2), configtest::SampleReport("C0DE"));
 }
 
+// What the user adds after a report was stored replaces that report, also
+// when it was left beside the log; a report the log no longer holds stays
+// out of it.
+TEST_F(LogFileTest, AStoredReportIsReplacedWhereverItWaits) {
+    faultra::TFaultraModuleOptions options("Caixa.exe");
+    faultra::StoreReportInLog(path_, configtest::SampleReport("4A1F"), "4A1F", 32, options);
+    {
+        std::promise<void> taken, done;
+        std::thread holder([&] {
+            const faultra::TLogLock lock(path_, 0);
+            taken.set_value();
+            done.get_future().wait();
+        });
+        taken.get_future().wait();
+        faultra::StoreReportInLog(path_, configtest::SampleReport("0B0B"), "0B0B", 32, options);
+        done.set_value();
+        holder.join();
+    }
+    EXPECT_TRUE(faultra::ReplaceReportInLog(path_, configtest::SampleReport("0B0B"),
+                                            configtest::SampleReport("0B0B", "5"), options));
+    EXPECT_FALSE(faultra::ReplaceReportInLog(path_, configtest::SampleReport("C0DE"),
+                                             configtest::SampleReport("C0DE", "5"), options));
+    TLogFile log(path_, true);
+    ASSERT_EQ(log.ReportCount(), 2);
+    EXPECT_EQ(log.report(0), configtest::SampleReport("4A1F"));
+    EXPECT_EQ(log.report(1), configtest::SampleReport("0B0B", "5"));
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "crash/config/LogFilePath.h"
 #include "crash/config/ModuleOptionsEx.h"
 
@@ -116,6 +119,49 @@ TEST(ModuleOptionsEx, LogFileNameFollowsTheLocation) {
     const std::string computer = ComputerNameForFileName();
     ASSERT_FALSE(computer.empty());
     EXPECT_EQ(options.LogFileName(""), folder + "\\Balcao_" + computer + ".qxf");
+}
+
+// Every process of the program asks where its log is, unguarded, while
+// another may be writing that log for the first time: the asking must not
+// touch the log's own name. Each round is a log that is not there yet.
+TEST(ModuleOptionsEx, AskingWhereTheLogIsNeverRemovesALogBeingWritten) {
+    const std::string folder = TempFolder("race");
+    ASSERT_TRUE(ForceFolders(folder));
+    const auto logOfRound = [&](int round) { return folder + "\\Balcao" + std::to_string(round) + ".qxf"; };
+    constexpr int kRounds = 300;
+    std::atomic<int> round{0};
+    std::thread asker([&] {
+        TFaultraModuleOptionsEx options("C:\\Programas\\Balcao.exe");
+        for (int now; (now = round) < kRounds;) {
+            options.SetLogLocation(logOfRound(now));
+            EXPECT_EQ(options.LogFileName(""), logOfRound(now));
+        }
+    });
+    int lost = 0;
+    for (; round < kRounds; ++round) {
+        Sleep(0);
+        const std::string log = logOfRound(round);
+        HANDLE file = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, "report", 6, &written, nullptr);
+        CloseHandle(file);
+        Sleep(1);
+        if (GetFileAttributesA(log.c_str()) == INVALID_FILE_ATTRIBUTES) ++lost;
+    }
+    asker.join();
+    for (int each = 0; each < kRounds; ++each) DeleteFileA(logOfRound(each).c_str());
+    EXPECT_EQ(lost, 0) << "logs removed by the question where the log is";
+    WIN32_FIND_DATAA found;
+    const HANDLE left = FindFirstFileA((folder + "\\*").c_str(), &found);
+    ASSERT_NE(left, INVALID_HANDLE_VALUE);
+    do {
+        const std::string name = found.cFileName;
+        EXPECT_TRUE(name == "." || name == "..") << "left behind: " << name;
+    } while (FindNextFileA(left, &found));
+    FindClose(left);
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST(ModuleOptionsEx, UnusableLocationFallsBackToTheDataFolder) {

@@ -44,13 +44,22 @@ protected:
         EXPECT_TRUE(run.finished);
         return run.output;
     }
-    // Every lab started at once, each with its arguments.
+    // Every lab started at once, each with its arguments. Each must have
+    // announced its report: a lab that never got that far is not a report
+    // the log lost.
     void runLabsTogether(const std::vector<std::string>& arguments) {
+        std::vector<testsupport::CapturedRun> runs(arguments.size());
         std::vector<std::thread> labs;
-        for (const std::string& each : arguments)
+        for (size_t i = 0; i < arguments.size(); ++i)
             labs.emplace_back(
-                [command = labCommand(each)] { EXPECT_TRUE(testsupport::RunCaptured(command).finished) << command; });
+                [&run = runs[i], command = labCommand(arguments[i])] { run = testsupport::RunCaptured(command); });
         for (std::thread& lab : labs) lab.join();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_TRUE(runs[i].finished) << arguments[i];
+            EXPECT_NE(runs[i].output.find("\nreport: "), std::string::npos)
+                << arguments[i] << " exited with " << runs[i].exitCode << ":\n"
+                << runs[i].output << runs[i].error;
+        }
     }
     std::string logPath() const { return scratch_.file("lab.qxf"); }
     void removeLog() const { DeleteFileA(logPath().c_str()); }
@@ -92,7 +101,8 @@ void ExpectGeneralGroups(const std::vector<std::string>& lines, size_t& at, std:
         EXPECT_EQ(rule.size(), longest);
         at = end + 1;
     }
-    EXPECT_EQ(groupNumber, 7);
+    // Seven groups of facts, then the one naming the kept minidump.
+    EXPECT_EQ(groupNumber, 8);
 }
 
 // A table: its label row, rows and rules of one width, the rows between
@@ -166,6 +176,10 @@ TEST_F(LabReport, AnAccessViolationInTheMainThreadLeavesACompleteReport) {
     DWORD size = sizeof computer;
     GetComputerNameA(computer, &size);
     EXPECT_EQ(items["5.1"], computer);
+    // The minidump kept beside the log, named by the log, the ID and the time.
+    const std::string dump = items["8.1"];
+    EXPECT_EQ(dump.rfind(scratch_.file("lab_" + items["2.7"] + "_"), 0), 0u) << dump;
+    EXPECT_NE(GetFileAttributesA(dump.c_str()), INVALID_FILE_ATTRIBUTES) << dump;
 
     // The call stack: the faulting thread first, its header marked, then the
     // raise address in the lab's routine that faulted.

@@ -2,77 +2,16 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/crashlab/LabDialogs.h"
 #include "tests/support/GuiDriver.h"
 
 // The crash lab's report dialogs, driven from outside as a user would.
 namespace {
 
-using testsupport::Program;
-
-constexpr DWORD kDialogWait = 3000;
-
-// A folder of the test's own for the lab to run in: its options file, its
-// log and the dialogs' settings file start afresh there.
-std::string WorkFolder(const std::string& name, const std::string& options) {
-    char current[MAX_PATH] = "";
-    GetCurrentDirectoryA(sizeof current, current);
-    const std::string folder = std::string(current) + "\\" + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    DeleteFileA((folder + "\\FaultraLog.ini").c_str());
-    DeleteFileA((folder + "\\lab.qxf").c_str());
-    // A log of its own: an error the lab's log holds already is not offered
-    // for sending again.
-    std::string log = folder + "\\lab.qxf";
-    for (size_t at = 0; (at = log.find('\\', at)) != std::string::npos; at += 2) log.insert(at, 1, '\\');
-    std::ofstream(folder + "\\dialog.options", std::ios::binary) << options << "LogLocation = " << log << "\n";
-    return folder;
-}
-
-std::unique_ptr<Program> Lab(const std::string& folder, const std::string& kind) {
-    return std::make_unique<Program>(FAULTRA_LAB, kind + " --thread plain --options \"" + folder + "\\dialog.options\"",
-                                     folder);
-}
-
-struct CaptionSearch {
-    DWORD pid;
-    std::string caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<CaptionSearch*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window) || testsupport::Text(window) != search->caption) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A visible top-level window of the process with that caption.
-HWND WaitForCaption(const Program& lab, const std::string& caption, DWORD timeoutMs = kDialogWait) {
-    CaptionSearch search{lab.pid(), caption, nullptr};
-    testsupport::WaitUntil(
-        [&] {
-            EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        timeoutMs);
-    return search.found;
-}
-
-HWND Control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace labdialogs;
 
 TEST(ReportDialog, CompactDialogShowsTheErrorAndItsOkLetsTheLabGoOn) {
     const std::string folder = WorkFolder("compact-ok", "DialogKind = 2\n");
@@ -155,6 +94,81 @@ TEST(ReportDialog, InvalidEmailAddressIsRefusedAndAValidOneKept) {
     testsupport::Click(Control(dialog, 1001));
     ASSERT_TRUE(lab->waitForExit());
     EXPECT_NE(FileText(folder + "\\FaultraLog.ini").find("Email=ana@farmacia.br"), std::string::npos);
+}
+
+// The report is in the log while its dialog is open: a program ended from
+// outside then (the task manager, a shut-down) keeps it.
+TEST(ReportDialog, ReportIsStoredBeforeItsDialogShows) {
+    const std::string folder = WorkFolder("stored-first", "");
+    auto lab = Lab(folder, "read-av", " --dialog compact");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog) << "no compact dialog";
+    lab->kill();
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string log = FileText(folder + "\\lab.qxf");
+    EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u) << log;
+    EXPECT_NE(log.find("Access violation at address"), std::string::npos) << log;
+}
+
+// What the user types goes into the report the log holds already, not into
+// a second one.
+TEST(ReportDialog, StepsAndAddressGoIntoTheStoredReport) {
+    const std::string folder =
+        WorkFolder("answers-stored",
+                   "DialogKind = 2\nLogFlags = SkipDuplicates AskReproduceSteps ModulesSections CpuSections\n"
+                   "WebDelivery = 1\nWebAddress = http://127.0.0.1:9/\n");
+    auto lab = Lab(folder, "read-av");
+    HWND dialog = WaitForCaption(*lab, "Error occurred");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testsupport::Visible(Control(dialog, 109)));
+    testsupport::TypeText(Control(dialog, 109), "abri a tabela de clientes");
+    testsupport::TypeText(Control(dialog, 111), "ana@farmacia.br");
+    testsupport::WaitUntil([&] { return testsupport::Text(Control(dialog, 111)) == "ana@farmacia.br"; }, kDialogWait);
+    testsupport::Click(Control(dialog, 1001));
+    ASSERT_TRUE(lab->waitForExit());
+    const std::string log = FileText(folder + "\\lab.qxf");
+    EXPECT_EQ(Occurrences(log, "\r\nCall Stack Information:\r\n"), 1u) << log;
+    EXPECT_NE(log.find("abri a tabela de clientes"), std::string::npos) << log;
+    EXPECT_NE(log.find(": ana@farmacia.br\r\n"), std::string::npos) << log;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.left + b.right && b.left < a.left + a.right && a.top < b.top + b.bottom &&
+           b.top < a.top + a.bottom;
+}
+
+// Mendora's options give the lab Mendora's dialogs, in Portuguese; no two
+// of their visible controls take the same place.
+TEST(ReportDialog, MendorasDialogsSpeakPortuguese) {
+    const std::string mendora = FileText(MENDORA_OPTIONS);
+    ASSERT_FALSE(mendora.empty());
+    const struct {
+        const char* name;
+        const char* more;
+        int firstControl;  // a control only that dialog has
+        const char* firstText;
+    } cases[] = {
+        {"mendora-compact", "", 102, "O Mendora encontrou um problema. Pedimos desculpas pelo transtorno."},
+        {"mendora-detailed", " --dialog detailed", 104, "&Detalhes >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = WorkFolder(c.name, mendora + "\n");
+        auto lab = Lab(folder, "read-av", c.more);
+        HWND dialog = WaitForCaption(*lab, "Ocorreu um erro");
+        ASSERT_TRUE(dialog) << "no dialog in Portuguese";
+        EXPECT_EQ(testsupport::Text(Control(dialog, c.firstControl)), c.firstText);
+        testsupport::Screenshot(dialog, folder + "\\" + c.name + ".png");
+        std::vector<HWND> shown;
+        for (HWND control : testsupport::Descendants(dialog))
+            if (GetParent(control) == dialog && testsupport::Visible(control)) shown.push_back(control);
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(testsupport::BoundsInParent(shown[i]), testsupport::BoundsInParent(shown[j])))
+                    << GetDlgCtrlID(shown[i]) << " and " << GetDlgCtrlID(shown[j]);
+        testsupport::Click(Control(dialog, c.firstControl == 102 ? 1001 : 102));
+        ASSERT_TRUE(lab->waitForExit());
+    }
 }
 
 TEST(ReportDialog, MessageBoxKindShowsTheMessage) {

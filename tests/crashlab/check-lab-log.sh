@@ -33,7 +33,7 @@ expect 'count(/Doc/Log)' 2
 for report in 1 2; do
   expect_sections "$report"
   expect "string(/Doc/Log[$report]/@Version)" 6.0.20
-  expect "count(/Doc/Log[$report]/General/Group)" 7
+  expect "count(/Doc/Log[$report]/General/Group)" 8
   expect "count(/Doc/Log[$report]/CallStack/ExceptionThread)" 1
   expect "count(/Doc/Log[$report]/Assembler/Line[contains(@Comment, '<-- EXCEPTION')])" 1
 done

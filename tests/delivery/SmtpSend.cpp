@@ -12,12 +12,13 @@
 
 namespace {
 
-class PrintedProgress : public faultra::TSmtpProgress {
+class PrintedProgress : public faultra::TDeliveryProgress {
 public:
     void Status(int textNumber) override { std::printf("status %d\n", textNumber); }
     void Recipient(size_t number, size_t total) override { std::printf("recipient %u/%u\n", number, total); }
     void Position(int) override {}
-    void Warning(const std::string& text) override {
+    void Close() override {}
+    void Warning(faultra::TFaultraLogErrorCode, const std::string& text) override {
         // One line per warning: its line breaks shown as "\n".
         std::string line;
         for (const char c : text) line += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);

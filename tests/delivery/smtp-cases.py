@@ -16,8 +16,7 @@ import threading
 import time
 from pathlib import Path
 
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from smtp_peers import Dnsmasq, Recorder, SmtpServer, free_port, windows_path
 
 sender_exe, scratch = sys.argv[1], Path(sys.argv[2])
 scratch.mkdir(parents=True, exist_ok=True)
@@ -31,16 +30,6 @@ def fail(case, message):
     print(f"FAIL: {case}: {message}")
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
 def send(timeout=60, **values):
     args = ["wine", sender_exe] + [f"{name}={value}" for name, value in values.items()]
     started = time.monotonic()
@@ -48,44 +37,6 @@ def send(timeout=60, **values):
     lines = run.stdout.decode("cp1252").splitlines()
     warnings = [line[len("warning "):] for line in lines if line.startswith("warning ")]
     return "result 1" in lines, warnings, lines, time.monotonic() - started
-
-
-class Recorder:
-    def __init__(self, refused=()):
-        self.envelopes = []
-        self.refused = refused
-
-    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address in self.refused:
-            return "550 5.1.1 No such mailbox here"
-        envelope.rcpt_tos.append(address)
-        return "250 OK"
-
-    async def handle_DATA(self, server, session, envelope):
-        self.envelopes.append((envelope.mail_from, list(envelope.rcpt_tos), envelope.original_content,
-                               session.authenticated))
-        return "250 Message accepted"
-
-
-def authenticator(server, session, envelope, mechanism, auth_data):
-    return AuthResult(success=mechanism == "LOGIN" and auth_data.login == USER.encode()
-                      and auth_data.password == PASSWORD.encode())
-
-
-class SmtpServer:
-    """aiosmtpd on 127.0.0.1: with AUTH LOGIN required, or without AUTH at all."""
-
-    def __init__(self, recorder, port=None, auth=False):
-        options = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False) if auth else {}
-        self.port = port or free_port()
-        self.controller = Controller(recorder, hostname="127.0.0.1", port=self.port, **options)
-
-    def __enter__(self):
-        self.controller.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.controller.stop()
 
 
 DEFAULT_REPLIES = {verb: b"250 OK\r\n" for verb in ["HELO", "EHLO", "RSET", "MAIL", "RCPT", "QUIT"]}
@@ -217,14 +168,14 @@ def expect(case, outcome, sent, warning_parts=()):
 # Through a configured server, without and with AUTH LOGIN.
 for case, auth, credentials in [("plain", False, {}), ("auth-login", True, dict(user=USER, password=PASSWORD))]:
     recorder = Recorder()
-    with SmtpServer(recorder, auth=auth) as server:
+    with SmtpServer(recorder, credentials=(USER, PASSWORD) if auth else None) as server:
         outcome = send(host="127.0.0.1", port=server.port, recipients="ana@farmacia.test; bruno@farmacia.test",
                        **credentials, **common)
     expect(case, outcome, True)
     check_delivered(case, recorder, ["ana@farmacia.test", "bruno@farmacia.test"], auth)
 
 # Wrong password: refused, nothing sent.
-with SmtpServer(Recorder(), auth=True) as server:
+with SmtpServer(Recorder(), credentials=(USER, PASSWORD)) as server:
     expect("wrong-password", send(host="127.0.0.1", port=server.port, recipients="ana@farmacia.test", user=USER,
                                   password="errada", **common), False, ["[SMTP] ", "\\r\\nZXJyYWRh\\r\\n"])
 
@@ -261,26 +212,6 @@ with ScriptedPeer(b"554 no service\r\n", {}) as peer:
            False, ["554 no service"])
 expect("no-server", send(host="127.0.0.1", port=free_port(), recipients="ana@farmacia.test", **common), False,
        ["[SMTP] Connection error: \""])
-
-
-class Dnsmasq:
-    """A real DNS server on 127.0.0.1:53 answering MX for farmacia.test."""
-
-    def __enter__(self):
-        self.process = subprocess.Popen(
-            ["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--port=53", "--listen-address=127.0.0.1",
-             "--bind-interfaces", "--no-resolv", "--no-hosts", "--pid-file=", "--user=root",
-             "--mx-host=farmacia.test,mx.farmacia.test,10", "--address=/mx.farmacia.test/127.0.0.1",
-             "--local=/test/"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        for _ in range(100):
-            if subprocess.run(["ss", "-lunH", "sport = :53"], capture_output=True).stdout:
-                return self
-            time.sleep(0.05)
-        raise RuntimeError("dnsmasq did not start: " + self.process.stderr.read().decode())
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
 
 
 class BrokenDns:

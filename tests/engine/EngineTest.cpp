@@ -37,7 +37,8 @@ protected:
 TEST(AliasConfig, ParsesAliasesInOrderAndRefusesMalformedText) {
     const auto config = engine::ParseAliasConfig(
         "; pharmacy\n[Alias ORVENTA]\nPath = C:\\ORVENTA\\DADOS\n\n[alias SERVIDOR]\nType=INTRBASE\n"
-        "Path=127.0.0.1:C:\\x.BD\n[Engine]\nPrivateDir=C:\\TEMP\\M\n[Alias ORVINTER]\r\nPath=D:\\I\r\n");
+        "Path=127.0.0.1:C:\\x.BD\n[Engine]\nPrivateDir=C:\\TEMP\\M\n[Delivery]\nMail=smtp\nnot the engine's line\n"
+        "[Alias ORVINTER]\r\nPath=D:\\I\r\n");
     ASSERT_TRUE(config);
     ASSERT_EQ(config->aliases.size(), 3u);
     EXPECT_EQ(config->aliases[0].name, "ORVENTA");

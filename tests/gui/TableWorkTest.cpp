@@ -261,6 +261,17 @@ TEST_F(TableWork, AFileThatIsNoTableKeepsTheFactsAndCannotBeRebuilt) {
     EXPECT_EQ(barPosition("PBRebuild"), 0);
 }
 
+// A table that is not there: the engine's reason in the message line, no
+// box and no report.
+TEST_F(TableWork, VerifyingAMissingTableSaysWhy) {
+    chooseTable("CUSTOMER.DB");
+    const std::string missing = kTables + "\\FALTANDO.DB";
+    SendMessageA(control("TableLocEdit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+    testsupport::Click(control("VerifyBtn"));
+    ASSERT_TRUE(waitForText("MessageLB", "Tabela não encontrada.")) << text("MessageLB");
+    EXPECT_EQ(mendora->waitForDialog(500), nullptr);
+}
+
 TEST_F(TableWork, APathTooLongIsRefusedWithTheSameMessageByVerifyAndRebuild) {
     const std::string longPath = "C:\\" + std::string(250, 'p') + "\\TABELA.DB";
     SendMessageA(control("TableLocEdit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));

@@ -35,16 +35,43 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
             }
         } else if (argument == "--options" && hasValue) {
             command.optionsFile = arguments[++i];
-        } else if (argument == "--xml-copy" && hasValue) {
-            command.xmlCopyFile = arguments[++i];
-        } else if (argument == "--restart-guard" && hasValue) {
-            char* end = nullptr;
-            const unsigned long seconds = std::strtoul(arguments[++i].c_str(), &end, 10);
-            if (*end != '\0' || arguments[i].empty()) {
-                error = "--restart-guard takes a number of seconds";
+        } else if (argument == "--web-field" && hasValue) {
+            const std::string& field = arguments[++i];
+            if (field.find('=') == std::string::npos || field.front() == '=') {
+                error = "--web-field takes NAME=VALUE, not '" + field + "'";
                 return false;
             }
-            command.restartGuardSeconds = static_cast<unsigned>(seconds);
+            command.webFields.push_back(field);
+        } else if (argument == "--dialog" && hasValue) {
+            const std::string& kind = arguments[++i];
+            const char* const kinds[] = {"none", "box", "compact", "detailed"};
+            for (uint8_t value = 0; value < 4; ++value)
+                if (kind == kinds[value]) command.dialogKind = value;
+            if (!command.dialogKind) {
+                error = "--dialog takes none, box, compact or detailed, not '" + kind + "'";
+                return false;
+            }
+        } else if (argument == "--xml-copy" && hasValue) {
+            command.xmlCopyFile = arguments[++i];
+        } else if ((argument == "--restart-guard" || argument == "--send-retries" || argument == "--send-budget" ||
+                    argument == "--outbox-cap" || argument == "--server-mode-port") &&
+                   hasValue) {
+            char* end = nullptr;
+            const unsigned long number = std::strtoul(arguments[++i].c_str(), &end, 10);
+            if (*end != '\0' || arguments[i].empty()) {
+                error = argument + " takes a number";
+                return false;
+            }
+            if (argument == "--send-retries")
+                command.sendRetries = static_cast<unsigned>(number);
+            else if (argument == "--send-budget")
+                command.sendBudgetSeconds = static_cast<unsigned>(number);
+            else if (argument == "--outbox-cap")
+                command.outboxCapBytes = number;
+            else if (argument == "--server-mode-port")
+                command.serverModePort = static_cast<unsigned>(number);
+            else
+                command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
             command.kind = kind;
             if (IsFreeze(command) && hasValue && IsNumber(arguments[i + 1]))
@@ -83,6 +110,13 @@ std::string LabHelp() {
         "                                     access violation\n"
         "  --options FILE                     applies an options text over the lab's options\n"
         "  --restart-guard SECONDS            a restarted lab failing this soon ends instead\n"
+        "  --dialog none|box|compact|detailed the report dialog to show, over the options' choice\n"
+        "  --send-retries N                   the lab asks for a failed sending again, N times\n"
+        "  --send-budget SECONDS              each channel's time budget (60 by default)\n"
+        "  --outbox-cap BYTES                 the outbox's size limit (50 MB by default)\n"
+        "  --server-mode-port PORT            sending in server mode reaches the mail exchangers there\n"
+        "  --web-field NAME=VALUE             the lab's custom web fields handler adds the field\n"
+        "                                     (repeatable)\n"
         "  FaultraLab.exe --xml-copy FILE     writes the XML copy of the lab's log (FaultraLab.qxf)\n"
         "\n"
         "Kinds:\n";

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@ enum class LabThread { Main, Library, Plain };
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
 //                  [freeze [SECONDS]]
-//                  [--restart-guard SECONDS]
+//                  [--restart-guard SECONDS] [--send-retries N] [--send-budget SECONDS]
+//                  [--outbox-cap BYTES] [--server-mode-port PORT] [--web-field NAME=VALUE]...
+//                  [--dialog none|box|compact|detailed]
 //   FaultraLab.exe --xml-copy FILE [--options FILE]
 //   FaultraLab.exe --help
 // Without a kind it shows its window.
@@ -29,6 +32,16 @@ struct LabCommand {
     // Writes the XML copy of the lab's log there instead of raising.
     std::string xmlCopyFile;
     std::optional<unsigned> restartGuardSeconds;
+    // The dialog kind, over the one the options name.
+    std::optional<uint8_t> dialogKind;
+    // How many times the lab's error event asks for a failed sending again.
+    unsigned sendRetries = 0;
+    std::optional<unsigned> sendBudgetSeconds;
+    std::optional<unsigned long> outboxCapBytes;
+    // The port of every mail exchanger when sending in server mode.
+    std::optional<unsigned> serverModePort;
+    // Entries name=value the lab's custom-web-fields handler adds.
+    std::vector<std::string> webFields;
 };
 
 // False with a message for arguments the lab does not know.

@@ -10,9 +10,18 @@
 
 namespace crashlab {
 
-void ApplyOptionsFile(const std::string& path) {
+namespace {
+
+faultra::TFaultraModuleOptionsEx& LabOptions() {
     faultra::TFaultraModuleOptionsEx* options = faultra::RuntimeOptions();
     if (!options) throw std::runtime_error("the crash runtime is not active in this program");
+    return *options;
+}
+
+}  // namespace
+
+void ApplyOptionsFile(const std::string& path) {
+    faultra::TFaultraModuleOptionsEx* options = &LabOptions();
     faultra::OptionsSource start{options->Values(), options->Filters().All()};
     const faultra::OptionsSource source = faultra::ParseOptionsSource(faultra::ReadWholeFile(path), std::move(start));
     faultra::ByteWriter stream;
@@ -21,5 +30,7 @@ void ApplyOptionsFile(const std::string& path) {
     faultra::SetOptionsStreamVersion(faultra::CurrentDataVersion);
     options->LoadFromStream(reader);
 }
+
+void ApplyDialogKind(uint8_t kind) { LabOptions().SetDialogKind(kind); }
 
 }  // namespace crashlab

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace crashlab {
@@ -8,5 +9,8 @@ namespace crashlab {
 // the lab again. Raises std::runtime_error or rtl::Exception naming what is
 // wrong with the file.
 void ApplyOptionsFile(const std::string& path);
+
+// The report dialog the lab shows, whatever the options name.
+void ApplyDialogKind(uint8_t kind);
 
 }  // namespace crashlab

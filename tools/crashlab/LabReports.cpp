@@ -1,10 +1,13 @@
 #include "tools/crashlab/LabReports.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "crash/capture/Warnings.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/config/Events.h"
 
@@ -29,9 +32,43 @@ void ReadNowhere(const faultra::TFaultraExceptionRecord&, std::vector<std::strin
     lines.push_back(std::to_string(*nowhere));
 }
 
+// Each field by its name: a retried sending asks again with the same list.
+void SetFields(std::vector<std::string>& fields, const std::vector<std::string>& wanted) {
+    for (const std::string& field : wanted) {
+        const std::string name = field.substr(0, field.find('=') + 1);
+        const auto same = std::find_if(fields.begin(), fields.end(),
+                                       [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        if (same == fields.end())
+            fields.push_back(field);
+        else
+            *same = field;
+    }
+}
+
+const char* ChannelOf(faultra::TFaultraLogAction action) {
+    using faultra::TFaultraLogAction;
+    return action == TFaultraLogAction::SendingEmail || action == TFaultraLogAction::SentEmail ? "e-mail" : "web";
+}
+
+// A warning of several lines on one: its line breaks shown as "\r" and "\n".
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) line += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    return line;
+}
+
+void AnnounceSending(const faultra::TFaultraExceptionRecord&, faultra::TFaultraLogAction action, bool& execute) {
+    using faultra::TFaultraLogAction;
+    if (action == TFaultraLogAction::SendingEmail || action == TFaultraLogAction::SendingWeb)
+        std::printf("sending: %s\n", ChannelOf(action));
+    else if (action == TFaultraLogAction::SentEmail || action == TFaultraLogAction::SentWeb)
+        std::printf("sent: %s %s\n", ChannelOf(action), execute ? "yes" : "no");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
-void AnnounceReports(bool faultyEvent) {
+void AnnounceReports(bool faultyEvent, unsigned sendRetries, const std::vector<std::string>& webFields) {
     faultra::TFaultraLogHandlers handlers;
     handlers.ExceptionNotify = [](const faultra::TFaultraExceptionRecord& record, bool&) {
         Announce("report", record);
@@ -40,6 +77,25 @@ void AnnounceReports(bool faultyEvent) {
         Announce("handled report", record);
     };
     if (faultyEvent) handlers.CustomDataRequest = ReadNowhere;
+    if (!webFields.empty()) {
+        handlers.CustomWebFieldsRequest = [webFields](const faultra::TFaultraExceptionRecord&,
+                                                      std::vector<std::string>& fields) {
+            SetFields(fields, webFields);
+        };
+    }
+    handlers.ExceptionActionNotify = AnnounceSending;
+    // Shared: the runtime calls copies of the handler.
+    handlers.ExceptionErrorNotify = [retriesLeft = std::make_shared<unsigned>(sendRetries)](
+                                        const faultra::TFaultraExceptionRecord&, faultra::TFaultraLogAction action,
+                                        bool& retry) {
+        if (action != faultra::TFaultraLogAction::SentEmail && action != faultra::TFaultraLogAction::SentWeb) return;
+        std::printf("send failed: %s: %s\n", ChannelOf(action), OneLine(faultra::CurrentWarning().text).c_str());
+        std::fflush(stdout);
+        if (*retriesLeft > 0) {
+            --*retriesLeft;
+            retry = true;
+        }
+    };
     faultra::SetGlobalEventHandlers(std::move(handlers));
 }
 

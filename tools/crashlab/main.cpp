@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "crash/capture/StartUpFacts.h"
+#include "crash/capture/delivery/Outbox.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/SendBudget.h"
+#include "crash/delivery/SmtpDelivery.h"
 #include "crash/hook/HookingLayer.h"
 #include "crash/leaks/LeaksUnit.h"
 #include "rtl/Exceptions.h"
@@ -71,11 +77,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         rtl::RunWithUnits(kLabUnits, [&] {
             if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
-            crashlab::AnnounceReports(command.faultyEvent);
+            if (command.serverModePort)
+                faultra::InstalledSmtpSettings().serverModePort = static_cast<int>(*command.serverModePort);
+            crashlab::AnnounceReports(command.faultyEvent, command.sendRetries, command.webFields);
             if (!command.optionsFile.empty() && !WithFile(command.optionsFile, crashlab::ApplyOptionsFile)) {
                 status = kUsageError;
                 return;
             }
+            if (command.dialogKind) crashlab::ApplyDialogKind(*command.dialogKind);
+            if (command.sendBudgetSeconds) faultra::SetSendBudgetMs(*command.sendBudgetSeconds * 1000);
+            if (command.outboxCapBytes) faultra::SetOutboxCapBytes(*command.outboxCapBytes);
+            // Whatever the lab runs, what earlier runs could not send goes now;
+            // the runtime's shut-down waits for it.
+            if (faultra::TFaultraModuleOptionsEx* options = faultra::RuntimeOptions())
+                faultra::StartSendingOutbox(*options);
             if (!command.xmlCopyFile.empty()) {
                 if (!WithFile(command.xmlCopyFile, crashlab::WriteLogXmlCopy)) status = kUsageError;
             } else if (command.kind) {

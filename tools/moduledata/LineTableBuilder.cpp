@@ -64,8 +64,10 @@ public:
         const Routine* previousRoutine = nullptr;
         for (const SourceRow& row : rows_) {
             const Routine* routine = routines_.At(row.address);
+            // Code of no routine is a unit of its own: the reader gives the
+            // code before a unit's first routine start to that routine.
             const bool newUnit = !previous || previous->file != row.file || previous->end != row.address ||
-                                 (previousRoutine && !routine);
+                                 (previousRoutine == nullptr) != (routine == nullptr);
             if (newUnit) {
                 Close(previous);
                 units_.push_back({BaseName(row.file), Offset(row.address), 0, {}});

@@ -1,6 +1,7 @@
 #include "base/AddressValue.h"
 #include "base/ModuleAddress.h"
 #include "crash/capture/Warnings.h"
+#include "crash/capture/delivery/Outbox.h"
 #include "crash/capture/handling/BugIdentifier.h"
 #include "crash/capture/handling/EnvironmentVariables.h"
 #include "crash/capture/handling/HandlingFlow.h"
@@ -10,6 +11,7 @@
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
 #include "crash/capture/handling/ReportLog.h"
+#include "crash/capture/handling/SendDecision.h"
 #include "crash/capture/threads/ExceptionCallStack.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/capture/threads/ThreadsList.h"
@@ -70,6 +72,9 @@ void ComposeReport(ExceptionBeingHandled& exception) {
     InProgress(exception, Progress::Duplicate);
     SetCurrentExceptionRecord(&record);
     exception.duplicate = CountLoggedDuplicate(options, exception.bugIdentifier, exception.reportText);
+    // An error that recurs while its report waits in the outbox is counted
+    // there rather than queued again.
+    if (exception.duplicate && SendConfigured(options)) TOutbox(options).CountRecurrence(exception.bugIdentifier);
     InProgress(exception, Progress::WarningCleared);
     ClearWarning();
     InProgress(exception, Progress::Environment);

@@ -113,6 +113,8 @@ void TakeThreadFacts(FaultingThread& thread, const RuntimeState& runtime) {
     const FocusSnapshot focus = TakeFocusSnapshot(mainThreadId);
     thread.focusedControlClass = focus.className;
     thread.focusedControlText = focus.text;
+    thread.focusedWindow = focus.window;
+    thread.cursor = focus.cursor;
     FillFromCaptureState(thread);
 }
 

@@ -6,6 +6,7 @@
 
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/StartUpFacts.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/config/ExceptionRecord.h"
 #include "crash/config/ModuleOptionsEx.h"
@@ -83,6 +84,7 @@ void CarryOutEndAction() {
             std::fprintf(stderr, "%s\n", refusal.c_str());
         }
     }
+    WaitForOutboxSending();
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), 1);
 }

@@ -13,7 +13,7 @@ namespace faultra {
 namespace {
 
 constexpr HandlingStep kStepsBeforeTheEnd[] = {HandlingStep::Decide,   HandlingStep::Compose, HandlingStep::Notify,
-                                               HandlingStep::Complete, HandlingStep::Show,    HandlingStep::Save,
+                                               HandlingStep::Complete, HandlingStep::Save,    HandlingStep::Show,
                                                HandlingStep::Send};
 
 // False when the step faulted; the internal error log then has its entry,
@@ -61,7 +61,7 @@ bool HandleException(ExceptionBeingHandled& exception, const HandlingFlow& flow)
     if (failed) {
         // The caller's own handling shows the error the report may not have.
         exception.previousHandlingRuns = true;
-        if (*failed <= HandlingStep::Save) StoreAfterFault(exception, *failed);
+        if (*failed <= HandlingStep::Show) StoreAfterFault(exception, *failed);
     }
     if (!RunStep(flow, HandlingStep::End, exception)) ResumeThreads(exception.pausedThreads);
     exception.threadSnapshot.reset();

@@ -12,10 +12,10 @@ const char* HandlingStepName(HandlingStep step) {
             return "notifying the program";
         case HandlingStep::Complete:
             return "completing the report";
-        case HandlingStep::Show:
-            return "showing the report";
         case HandlingStep::Save:
             return "saving the report";
+        case HandlingStep::Show:
+            return "showing the report";
         case HandlingStep::Send:
             return "sending the report";
         case HandlingStep::End:
@@ -25,8 +25,8 @@ const char* HandlingStepName(HandlingStep step) {
 }
 
 const HandlingFlow& StandardFlow() {
-    static const HandlingFlow flow{{DecideHandling, ComposeReport, NotifyProgram, CompleteReport, ShowReport,
-                                    SaveReport, SendReport, EndHandling}};
+    static const HandlingFlow flow{{DecideHandling, ComposeReport, NotifyProgram, CompleteReport, SaveReport,
+                                    ShowReport, SendReport, EndHandling}};
     return flow;
 }
 

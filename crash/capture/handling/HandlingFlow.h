@@ -9,7 +9,9 @@ namespace faultra {
 
 // The steps of one exception's handling, in their order. Each takes the
 // exception being handled and fills in what the later ones read.
-enum class HandlingStep : uint8_t { Decide, Compose, Notify, Complete, Show, Save, Send, End };
+// The report is stored before it is shown: a program ended while its dialog
+// is open, or faulting again while the dialog pumps messages, keeps it.
+enum class HandlingStep : uint8_t { Decide, Compose, Notify, Complete, Save, Show, Send, End };
 constexpr size_t kHandlingStepCount = 8;
 
 // How a report names a step that failed.
@@ -36,10 +38,11 @@ void ComposeReport(ExceptionBeingHandled& exception);
 void NotifyProgram(ExceptionBeingHandled& exception);
 // The screenshot, the program's custom data, the message and dialog to show.
 void CompleteReport(ExceptionBeingHandled& exception);
-// The report on its display, the user's request, the screenshot kept.
-void ShowReport(ExceptionBeingHandled& exception);
 // The report stored in the log.
 void SaveReport(ExceptionBeingHandled& exception);
+// The report on its display, the user's request, the screenshot kept; what
+// the user added goes into the stored report.
+void ShowReport(ExceptionBeingHandled& exception);
 // The report sent, and the rule against errors that repeat too often.
 void SendReport(ExceptionBeingHandled& exception);
 // The paused threads resumed and the end action carried out.

@@ -94,7 +94,10 @@ void StoreAfterFault(const ExceptionBeingHandled& exception, HandlingStep failed
         const std::string text = exception.report && !exception.reportText.empty()
                                      ? MarkedReport(*exception.report, failed)
                                      : MinimalReport(exception, failed);
-        StoreInLog(*options, text, exception.bugIdentifier, exception.duplicate);
+        if (exception.loggedReport.empty())
+            StoreInLog(*options, text, exception.bugIdentifier, exception.duplicate);
+        else
+            ReplaceInLog(*options, exception.loggedReport, text);
     } catch (...) {
     }
 }

@@ -19,7 +19,8 @@ std::string MarkedReport(const ReportText& report, HandlingStep failed);
 std::string MinimalReport(const ExceptionBeingHandled& exception, HandlingStep failed);
 
 // Stores the report as far as it was built (the minimal report without
-// one) in the log, when the options keep a log. Faults here are swallowed:
+// one) in the log, when the options keep a log; a report stored already is
+// replaced by it. Faults here are swallowed:
 // nothing more can be done for this exception.
 void StoreAfterFault(const ExceptionBeingHandled& exception, HandlingStep failed);
 

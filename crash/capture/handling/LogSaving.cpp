@@ -8,7 +8,7 @@
 
 namespace faultra {
 
-void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
+bool SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModuleOptionsEx& options,
                      const std::string& report, const std::string& bugIdentifier, bool duplicate) {
     const bool saveLog = options.SaveLog();
     bool execute = true;
@@ -30,6 +30,7 @@ void SaveReportToLog(const TFaultraExceptionRecord& record, const TFaultraModule
             RunOnFaultingThread([&] { RaiseExceptionErrorNotify(record, TFaultraLogAction::SavingLog, retry); });
     } while (retry);
     if (saveLog) RunOnFaultingThread([&] { RaiseExceptionActionNotify(record, TFaultraLogAction::SavedLog, saved); });
+    return saveLog && execute && saved && !duplicate;
 }
 
 }  // namespace faultra

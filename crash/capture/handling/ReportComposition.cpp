@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kCustomInformationText = 91;
 constexpr int kRequestText = 123;
+constexpr const char* kMinidumpLabel = "Minidump";
 
 // The build time written into this module's data, a date-time value.
 double OwnBuildStamp() {
@@ -98,6 +99,7 @@ void BuildReport(ExceptionBeingHandled& exception) {
     inputs.general = GatherGeneralValues(context);
     inputs.stack = record.StackTrace;
     inputs.shownKinds = ShownKinds(*exception.options);
+    // Read by the dialogs too, while the handling holds the snapshot.
     const TFaultraThreadsList* threads = exception.threadSnapshot.get();
     inputs.threadFacts = [threads](uint32_t threadId) { return FactsOfThread(threads, threadId); };
     inputs.modules = &ProcessModules();
@@ -128,8 +130,10 @@ void InsertIntoReport(ExceptionBeingHandled& exception, InsertedGroup group, con
         items.emplace_back(base::Trimmed(line.substr(0, equals)),
                            equals == std::string::npos ? std::string() : base::Trimmed(line.substr(equals + 1)));
     }
-    const int label = group == InsertedGroup::Request ? kRequestText : kCustomInformationText;
-    InsertReportGroup(*exception.report, exception.options->GetText(label), items);
+    const std::string label = group == InsertedGroup::Minidump  ? std::string(kMinidumpLabel)
+                              : group == InsertedGroup::Request ? exception.options->GetText(kRequestText)
+                                                                : exception.options->GetText(kCustomInformationText);
+    InsertReportGroup(*exception.report, label, items);
     exception.setReportText(exception.report->fullText);
 }
 

@@ -23,9 +23,10 @@ std::string ReportMessage(const void* object, const EXCEPTION_RECORD* osRecord);
 void BuildReport(ExceptionBeingHandled& exception);
 
 // Inserts a group numbered 8 into the report: "Custom Information" from
-// name=value lines (names and values trimmed), or "Request" whose one line
-// is the user's text under an empty label.
-enum class InsertedGroup { CustomInformation, Request };
+// name=value lines (names and values trimmed), "Minidump" from name=value
+// lines as well, or "Request" whose one line is the user's text under an
+// empty label.
+enum class InsertedGroup { CustomInformation, Request, Minidump };
 void InsertIntoReport(ExceptionBeingHandled& exception, InsertedGroup group, const std::vector<std::string>& lines);
 
 }  // namespace faultra

@@ -54,4 +54,9 @@ void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& repor
     if (!path.empty()) StoreReportInLog(path, report, bugIdentifier, static_cast<int>(options.LogCapacity()), options);
 }
 
+void ReplaceInLog(const TFaultraModuleOptionsEx& options, const std::string& stored, const std::string& updated) {
+    const std::string path = LogPath(options);
+    if (!path.empty() && stored != updated) ReplaceReportInLog(path, stored, updated, options);
+}
+
 }  // namespace faultra

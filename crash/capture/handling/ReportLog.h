@@ -32,4 +32,8 @@ void DeleteLog(const TFaultraModuleOptionsEx& options);
 void StoreInLog(const TFaultraModuleOptionsEx& options, const std::string& report, const std::string& bugIdentifier,
                 bool duplicate);
 
+// The report stored earlier as `stored` becomes `updated` in the log (the
+// user's answers added to it); see ReplaceReportInLog.
+void ReplaceInLog(const TFaultraModuleOptionsEx& options, const std::string& stored, const std::string& updated);
+
 }  // namespace faultra

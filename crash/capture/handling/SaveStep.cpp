@@ -5,7 +5,6 @@
 #include "crash/capture/handling/ModuleTexts.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportLog.h"
-#include "crash/capture/handling/SendDecision.h"
 #include "crash/config/ModuleOptionsEx.h"
 
 namespace faultra {
@@ -18,8 +17,8 @@ void SaveReport(ExceptionBeingHandled& exception) {
         const std::string logged = LastLoggedVersion(options);
         if (!logged.empty() && logged != TextsOfModule(GetModuleHandleA(nullptr)).version) DeleteLog(options);
     }
-    exception.choices.send = SendDecision(exception);
-    SaveReportToLog(exception.record, options, exception.reportText, exception.bugIdentifier, exception.duplicate);
+    if (SaveReportToLog(exception.record, options, exception.reportText, exception.bugIdentifier, exception.duplicate))
+        exception.loggedReport = exception.reportText;
 }
 
 }  // namespace faultra

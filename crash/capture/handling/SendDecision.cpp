@@ -15,7 +15,8 @@ bool SendDecision(const ExceptionBeingHandled& exception) {
 }
 
 bool SendsInBackground(const ExceptionBeingHandled& exception) {
-    return SendDecision(exception) && HasBit(exception.options->SendFlags(), SendInBackground);
+    return SendDecision(exception) && HasBit(exception.options->SendFlags(), SendInBackground) &&
+           !exception.handlingDirectly;
 }
 
 }  // namespace faultra

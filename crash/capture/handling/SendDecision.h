@@ -12,7 +12,8 @@ bool SendConfigured(const TFaultraModuleOptionsEx& options);
 // duplicate, and the dialogs left sending on or there is no dialog.
 bool SendDecision(const ExceptionBeingHandled& exception);
 
-// It is to be sent, in the background.
+// It is to be sent, in the background (never when the faulting thread
+// handles it itself).
 bool SendsInBackground(const ExceptionBeingHandled& exception);
 
 }  // namespace faultra

@@ -1,12 +1,15 @@
 #include <windows.h>
 
+#include "crash/capture/Clipboard.h"
 #include "crash/capture/Warnings.h"
 #include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingFlow.h"
+#include "crash/capture/handling/MinidumpKeeping.h"
 #include "crash/capture/handling/ProgressSections.h"
 #include "crash/capture/handling/ReportComposition.h"
+#include "crash/capture/handling/ReportLog.h"
 #include "crash/capture/handling/SendDecision.h"
 #include "crash/config/Events.h"
 #include "crash/config/HandlerSteps.h"
@@ -53,6 +56,7 @@ bool ShowDialogs(ExceptionBeingHandled& exception) {
             exception.choices.dialog = Steps().showDialog(exception, again);
             again = true;
         }
+        if (exception.choices.copy) CopyTextToClipboard(exception.reportText);
         if (exception.choices.terminate)
             RequestEndAction(static_cast<EndAction>(exception.options->TerminateButtonAction()));
     } catch (...) {
@@ -111,7 +115,16 @@ void ShowReport(ExceptionBeingHandled& exception) {
         steps.askReproduceSteps(exception);
     if (HasBit(options.LogFlags(), AskReproduceSteps) && !exception.choices.reproduceSteps.empty())
         InsertIntoReport(exception, InsertedGroup::Request, {exception.choices.reproduceSteps});
-    if (SendDecision(exception) && steps.storeScreenshot) steps.storeScreenshot(exception);
+    // Only now: written before the dialog, it would hold the dialog up by
+    // seconds. The faulting thread still waits as the fault left it.
+    KeepFaultMinidump(exception);
+    if (!exception.loggedReport.empty()) {
+        InProgress(exception, Progress::Saving);
+        ReplaceInLog(options, exception.loggedReport, exception.reportText);
+        exception.loggedReport = exception.reportText;
+    }
+    exception.choices.send = SendDecision(exception);
+    if (exception.choices.send && steps.storeScreenshot) steps.storeScreenshot(exception);
     if (steps.releaseScreenshot) steps.releaseScreenshot(exception);
 }
 

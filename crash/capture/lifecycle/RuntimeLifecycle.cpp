@@ -14,11 +14,13 @@
 #include "crash/capture/ThreadCaptureState.h"
 #include "crash/capture/ThrownObject.h"
 #include "crash/capture/Warnings.h"
+#include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/firstchance/RaiseSnapshot.h"
 #include "crash/capture/handling/DispatcherLock.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/InternalErrorLog.h"
+#include "crash/capture/handling/SendThread.h"
 #include "crash/capture/lifecycle/LeakHandOver.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
@@ -31,8 +33,10 @@
 #include "crash/debuginfo/modules/ModulesList.h"
 #include "crash/debuginfo/stack/CurrentThreadStack.h"
 #include "crash/dialogs/ReportDialogs.h"
+#include "crash/dialogs/SendProgress.h"
 #include "crash/hook/HookingLayer.h"
 #include "crash/leaks/LeaksUnit.h"
+#include "crash/report/screenshot/ScreenshotSteps.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
 
@@ -125,6 +129,8 @@ void StartUp() {
     ClearWarning();
     History() = HandlingHistory{};
     InstallReportDialogs();
+    InstallScreenshotSteps();
+    SendingProgressWindowOpen = SendProgressWindowOpen;
     ClearCurrentRaise();
     CurrentExceptionAddress = ThreadsExceptionAddress;
     HandledExceptionClass = HandledObjectClass;
@@ -146,7 +152,9 @@ void ShutDown() {
     LifecycleState& state = State();
     RuntimeState& runtime = Runtime();
     if (runtime.active) {
-        // A report in progress ends first.
+        // A report in progress ends first, one on its way in the background too.
+        WaitForSendThreads();
+        WaitForOutboxSending();
         std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
     }
     SetFreezeWatchdogSwitch(nullptr);

@@ -30,7 +30,9 @@ enum Text : int {
 };
 constexpr size_t kAddressWidth = 8;
 
-TableCells EntryCells(const TFaultraStackEntry& entry) {
+}  // namespace
+
+std::vector<std::string> CallStackCells(const TFaultraStackEntry& entry) {
     const bool withModule = entry.Kind != kKindUnknown && entry.Module != nullptr;
     return {AddressHex(entry.CodeAddress),
             withModule ? base::FileNameOf(entry.Module->FilePath) : std::string(),
@@ -42,22 +44,26 @@ TableCells EntryCells(const TFaultraStackEntry& entry) {
                 : std::string()};
 }
 
+namespace {
+
 std::string LeakHeader(const TFaultraStackEntry& entry, const TFaultraModuleOptions& options) {
     const std::string type =
         entry.LeakTypeName.view() == "Data" ? options.GetText(kLeakData) : entry.LeakTypeName.str();
-    return "+" + options.GetText(kMemoryLeak) + ": " + options.GetText(kLeakType) + "=" + type + "; " +
+    return options.GetText(kMemoryLeak) + ": " + options.GetText(kLeakType) + "=" + type + "; " +
            options.GetText(kLeakTotalSize) + "=" + std::to_string(entry.LeakTotalSize) + "; " +
            options.GetText(kLeakCount) + "=" + std::to_string(entry.LeakCount);
 }
 
-std::string ThreadHeader(const TFaultraStackEntry& entry, const TFaultraModuleOptions& options,
-                         const ThreadFactsLookup& threadFacts) {
-    if (entry.IsLeak) return LeakHeader(entry, options);
+}  // namespace
+
+std::string CallStackGroupHeader(const TFaultraStackEntry& entry, const TFaultraModuleOptions& options,
+                                 const ThreadFactsLookup& threadFacts, bool markers) {
+    if (entry.IsLeak) return (markers ? "+" : "") + LeakHeader(entry, options);
     std::string header;
     if (!entry.LiveStack)
         header = options.GetText(kCallingThread);
     else if (entry.IsFirstAddress)
-        header = "*" + options.GetText(kExceptionThread);
+        header = (markers ? "*" : "") + options.GetText(kExceptionThread);
     else
         header = options.GetText(kRunningThread);
     const ThreadFacts facts = threadFacts ? threadFacts(entry.ThreadId) : ThreadFacts{};
@@ -69,8 +75,6 @@ std::string ThreadHeader(const TFaultraStackEntry& entry, const TFaultraModuleOp
     if (!entry.Note.empty()) header += " (" + entry.Note.str() + ")";
     return header;
 }
-
-}  // namespace
 
 std::string CallStackTable(const TFaultraStackList& stack, uint32_t shownKinds, const TFaultraModuleOptions& options,
                            const ThreadFactsLookup& threadFacts) {
@@ -85,7 +89,7 @@ std::string CallStackTable(const TFaultraStackList& stack, uint32_t shownKinds, 
     }
     std::vector<TableCells> rows;
     for (const TFaultraStackEntry* entry : shown) {
-        rows.push_back(EntryCells(*entry));
+        rows.push_back(CallStackCells(*entry));
         table.widen(rows.back());
     }
 
@@ -98,7 +102,7 @@ std::string CallStackTable(const TFaultraStackList& stack, uint32_t shownKinds, 
         if (startsGroup) {
             if (previous) text += table.separator();
             if (previous && entry.LiveStack) text += table.oneCellRow("");
-            text += table.oneCellRow(ThreadHeader(entry, options, threadFacts));
+            text += table.oneCellRow(CallStackGroupHeader(entry, options, threadFacts, true));
             text += table.separator();
         }
         text += table.row(rows[i]);

@@ -16,6 +16,18 @@ constexpr size_t kHandleWidth = 8;
 
 }  // namespace
 
+std::vector<std::string> ModuleCells(const TFaultraModuleInfo& module) {
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%0*X", static_cast<int>(kHandleWidth), module.Instance);
+    return {handle,
+            base::FileNameOf(module.FilePath),
+            module.FileDescription,
+            module.FileVersion,
+            std::to_string(module.FileSize),
+            DateTimeStamp(module.FileTime),
+            PathFolder(module.FilePath)};
+}
+
 std::string ModulesTable(const TFaultraModulesList& modules, const TFaultraModuleOptions& options) {
     if (!HasBit(options.LogFlags(), ModulesSections)) return TableTitleOnly(options.GetText(kTitle));
     TableCells labels;
@@ -23,13 +35,11 @@ std::string ModulesTable(const TFaultraModulesList& modules, const TFaultraModul
     TextTable table(std::move(labels), {kHandleWidth});
     std::vector<TableCells> rows;
     for (size_t i = 0; i < modules.count(); ++i) {
-        const TFaultraModuleInfo& module = modules[i];
-        rows.push_back({"", base::FileNameOf(module.FilePath), module.FileDescription, module.FileVersion,
-                        std::to_string(module.FileSize), DateTimeStamp(module.FileTime), PathFolder(module.FilePath)});
+        rows.push_back(ModuleCells(modules[i]));
         table.widen(rows.back());
     }
     // The handle is padded with zeros to its column's width, which a longer
-    // label may set.
+    // label may set wider than its own.
     char handle[32];
     for (size_t i = 0; i < rows.size(); ++i) {
         std::snprintf(handle, sizeof handle, "%0*X", static_cast<int>(table.width(0)), modules[i].Instance);

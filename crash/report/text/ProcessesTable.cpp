@@ -13,6 +13,17 @@ enum Text : int { kTitle = 12, kId = 133, kPath = 140 };
 
 }  // namespace
 
+std::vector<std::string> ProcessCells(const TFaultraProcessInfo& process) {
+    return {std::to_string(process.Pid),
+            base::FileNameOf(process.ImagePath),
+            process.FileDescription,
+            process.FileVersion,
+            std::to_string(process.WorkingSet),
+            PriorityClassName(process.PriorityClass),
+            process.ThreadCount ? std::to_string(process.ThreadCount) : "??",
+            PathFolder(process.ImagePath)};
+}
+
 std::string ProcessesTable(const TFaultraProcessesList& processes, const TFaultraModuleOptions& options) {
     if (!HasBit(options.LogFlags(), ModulesSections)) return TableTitleOnly(options.GetText(kTitle));
     TableCells labels;
@@ -20,11 +31,7 @@ std::string ProcessesTable(const TFaultraProcessesList& processes, const TFaultr
     TextTable table(std::move(labels), {});
     std::vector<TableCells> rows;
     for (size_t i = 0; i < processes.count(); ++i) {
-        const TFaultraProcessInfo& process = processes[i];
-        rows.push_back(
-            {std::to_string(process.Pid), base::FileNameOf(process.ImagePath), process.FileDescription,
-             process.FileVersion, std::to_string(process.WorkingSet), PriorityClassName(process.PriorityClass),
-             process.ThreadCount ? std::to_string(process.ThreadCount) : "??", PathFolder(process.ImagePath)});
+        rows.push_back(ProcessCells(processes[i]));
         table.widen(rows.back());
     }
     return table.render(options.GetText(kTitle), rows);

@@ -47,6 +47,7 @@ void SetCpuParts(ReportText& report, const ReportInputs& inputs, const TFaultraM
 
 ReportText BuildReportText(const ReportInputs& inputs, const TFaultraModuleOptions& options) {
     ReportText report;
+    report.threadFacts = inputs.threadFacts;
     Mark(inputs, kGeneralGroups);
     report.generalPart = GeneralPart(inputs.general, options);
     Mark(inputs, kGeneralGroupsDone);

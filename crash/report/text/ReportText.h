@@ -43,6 +43,8 @@ struct ReportText {
     std::string cpuPart;
     std::string fullText;
     std::string lastReport;
+    // What the call stack's group headers say of each thread.
+    ThreadFactsLookup threadFacts;
 };
 
 ReportText BuildReportText(const ReportInputs& inputs, const TFaultraModuleOptions& options);

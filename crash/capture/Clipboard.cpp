@@ -1,4 +1,4 @@
-#include "crash/capture/lifecycle/Clipboard.h"
+#include "crash/capture/Clipboard.h"
 
 #include <windows.h>
 
