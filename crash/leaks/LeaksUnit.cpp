@@ -20,6 +20,7 @@ RTL_DEFINE_CLASS_INFO(EMultiFree, rtl::Exception);
 namespace {
 
 bool catching = false;
+bool forgone = false;
 
 HMODULE ThisModule() { return base::ModuleContaining(reinterpret_cast<const void*>(&ThisModule)); }
 
@@ -38,7 +39,7 @@ void InitializeLeaks() {
 // A program that an exception ends reports no leaks: what the exception
 // holds is still in use, and the end was no orderly one.
 void FinalizeLeaks() {
-    if (!catching || std::current_exception()) return;
+    if (!catching || forgone || std::current_exception()) return;
     try {
         ReportLeaks();
     } catch (...) {
@@ -51,5 +52,7 @@ void FinalizeLeaks() {
 const rtl::Unit kLeaksUnit = {"QLeaks", InitializeLeaks, FinalizeLeaks};
 
 bool LeakCatching() { return catching; }
+
+void ForgoLeakReport() { forgone = true; }
 
 }  // namespace faultra

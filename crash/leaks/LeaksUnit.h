@@ -12,4 +12,8 @@ extern const rtl::Unit kLeaksUnit;
 // This module's tracker is on.
 bool LeakCatching();
 
+// An exception ended a thread of the program: what that thread held is never
+// released, and the program reports no leaks at its end.
+void ForgoLeakReport();
+
 }  // namespace faultra

@@ -559,4 +559,63 @@ TEST_F(LabReport, AFrozenMainThreadIsReportedOnceWithTheRoutineThatBlocks) {
     }
 }
 
+// The leak tracker in the lab: what "leak" leaves is reported at the end in
+// groups by type and place, the small blocks of one place counted together;
+// a write past a block's end and a second release are reported where they
+// happen; a run that releases everything (the runtime's own blocks are not
+// the program's) reports no leak.
+TEST_F(LabReport, TheLeakTrackerReportsLeaksOverrunsAndSecondReleases) {
+    const std::string leakReport = "report: EMemoryLeak: ";
+    struct Misuse {
+        const char* kind;
+        const char* report;
+    };
+    const Misuse misuses[] = {
+        {"overrun", "report: EMemoryOverrun: Memory Overrun leak."},
+        {"double-free", "report: EMultiFree: Multi Free memory leak."},
+        {"lab-error --handled", "the lab caught: The lab's own exception class"},
+    };
+    for (const Misuse& each : misuses) {
+        SCOPED_TRACE(each.kind);
+        removeLog();
+        const std::string output = runLab(each.kind);
+        EXPECT_EQ(Occurrences(output, each.report), 1u) << output;
+        EXPECT_EQ(Occurrences(output, leakReport), 0u) << output;
+    }
+
+    removeLog();
+    const std::string output = runLab("leak");
+    EXPECT_EQ(Occurrences(output, leakReport + "Memory Leak: Total size=4304 - Count=13"), 1u) << output;
+    ReadReport report = Read(log());
+    EXPECT_EQ(report.items["2.5"], "EMemoryLeak");
+    struct Group {
+        const char* header;
+        const char* routine;
+    };
+    const Group groups[] = {
+        {"|+Memory Leak: Type=crashlab::TLabLeakedRecord; Total size=44; Count=1", "LeakObject"},
+        {"|+Memory Leak: Type=Data; Total size=100; Count=1", "LeakRawBlock"},
+        {"|+Memory Leak: Type=Data; Total size=4000; Count=1", "LeakResizedBlock"},
+        {"|+Memory Leak: Type=Data; Total size=160; Count=10", "LeakSmallBlocks"},
+    };
+    const std::vector<std::string>& rows = report.stackRows;
+    size_t headers = 0;
+    for (const std::string& row : rows) headers += row.rfind("|+Memory Leak: ", 0) == 0;
+    EXPECT_EQ(headers, std::size(groups)) << log();
+    for (const Group& group : groups) {
+        SCOPED_TRACE(group.header);
+        const auto header = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(std::string(group.header) + " ", 0) == 0 ||
+                   row.rfind(std::string(group.header) + "|", 0) == 0;
+        });
+        ASSERT_NE(header, rows.end()) << log();
+        const auto first =
+            std::find_if(header + 1, rows.end(), [](const std::string& row) { return Cells(row).size() == 6; });
+        ASSERT_NE(first, rows.end());
+        const std::vector<std::string> cells = Cells(*first);
+        EXPECT_EQ(cells[2], "LabLeaks.cpp") << *first;
+        EXPECT_EQ(cells[4], group.routine) << *first;
+    }
+}
+
 }  // namespace

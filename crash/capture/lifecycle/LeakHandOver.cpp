@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/PathPieces.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/StartUpFacts.h"
 #include "crash/capture/handling/Dispatcher.h"
@@ -78,16 +79,33 @@ bool ResetForLeaks() {
     return RuntimeActive();
 }
 
-// Blocks the runtime allocates for itself are no program's leaks: those
-// allocated with a frame of the runtime's own units on the way (resolved as
-// module-only in a module with a line table), or whose first call site has
-// no line (the C++ runtime's own code).
+// Code a translation unit of its own holds, not a header's inlined or
+// instantiated code.
+bool InSourceFile(const TFaultraStackEntry& entry) {
+    const std::string extension = base::ExtensionOf(entry.UnitFile.str());
+    return extension == ".cpp" || extension == ".cc" || extension == ".cxx" || extension == ".c";
+}
+
+// The memory manager's own routines never ask for a block: a return address
+// of theirs on the way out is a stale one, left by a release.
+bool InMemoryManager(const TFaultraStackEntry& entry) { return entry.UnitFile.str() == "MemoryManager.cpp"; }
+
+// Blocks the runtime allocates for itself are no program's leaks. Going out
+// from the allocation, the calls inside headers (the C++ library's own
+// containers and strings) lead to the code that asked for the block: the
+// block is the program's when that is the program's source file, the
+// runtime's when a frame of the runtime's own units (module-only in a module
+// with a line table) comes first. Only those innermost frames count: the
+// call sites further out come from a scan of the stack and may be stale
+// return addresses of calls long finished. A first call site without a line
+// is the C++ runtime's own code.
 bool RuntimesOwnBlocks(const LeakedBlocks& group) {
     if (ResolveAddress(group.allocationAddresses.front(), 0, true, true)->Kind != kKindLine) return true;
     for (const uint32_t site : group.allocationAddresses) {
         if (site == 0) break;
         const auto entry = ResolveAddress(site, 0, false, true);
         if (entry->Kind == kKindModule && entry->Module && entry->Module->LineTable) return true;
+        if (entry->Kind == kKindLine && InSourceFile(*entry) && !InMemoryManager(*entry)) return false;
     }
     return false;
 }
