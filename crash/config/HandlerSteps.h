@@ -25,8 +25,11 @@ struct HandlerSteps {
     // Fills `choices.reproduceSteps`.
     Body askReproduceSteps;
 
-    // The web error page with the message to show (web programs only).
+    // The web error page with the message to show; false when it was not
+    // sent.
     std::function<bool(ExceptionBeingHandled&, const std::string& message)> writeWebPage;
+    // Fills `lastWebPage` with the last page a web program produced.
+    Body loadLastWebPage;
 };
 
 HandlerSteps& Steps();

@@ -17,6 +17,7 @@
 #include "crash/delivery/SendBudget.h"
 #include "crash/delivery/SmtpDelivery.h"
 #include "crash/hook/HookingLayer.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"
@@ -34,7 +35,8 @@ constexpr int kEndedByException = 1;
 constexpr int kUsageError = 2;
 
 const rtl::Unit kLabUnits[] = {
-    rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
+    faultra::kLeaksUnit, rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit,
+    faultra::kCoreUnit,  faultra::kRuntimeUnit,
 };
 
 std::string CurrentFolder() {

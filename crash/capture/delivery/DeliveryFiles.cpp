@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "crash/capture/ProgramKind.h"
 #include "crash/config/LogFile.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/report/screenshot/AttachmentPaths.h"
@@ -71,9 +72,11 @@ void WriteDeliveryFiles(const ExceptionBeingHandled& exception, const DeliveryFi
 }
 
 void DeleteDeliveryFiles(const DeliveryFiles& files) {
-    for (const std::string* path :
-         {&files.archive, &files.xmlCopy, &files.lastHtmlPage, &files.logCopy, &files.minidump})
+    for (const std::string* path : {&files.archive, &files.xmlCopy, &files.logCopy, &files.minidump})
         if (!path->empty()) DeleteFileA(path->c_str());
+    // A script's next run, a process of its own, reads its last page from there.
+    if (!files.lastHtmlPage.empty() && ThisWebProgram().kind != WebProgramKind::StandardOutputScript)
+        DeleteFileA(files.lastHtmlPage.c_str());
 }
 
 }  // namespace faultra

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "crash/capture/ProgramKind.h"
+
 namespace faultra {
 
 Display RouteOf(DisplayMode mode, bool webProgram, bool consoleProgram) {
@@ -17,15 +19,8 @@ Display RouteOf(DisplayMode mode, bool webProgram, bool consoleProgram) {
     return Display::Dialog;
 }
 
-bool IsConsoleProgram() {
-    const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
-}
-
 bool ReportOnDesktop(DisplayMode mode) {
-    return mode == DisplayMode::Desktop || (mode == DisplayMode::Automatic && !IsConsoleProgram());
+    return mode == DisplayMode::Desktop || (mode == DisplayMode::Automatic && !IsConsoleProgram() && !IsWebProgram());
 }
 
 bool WriteConsoleReport(const std::string& introduction, const std::string& report) {

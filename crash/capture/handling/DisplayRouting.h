@@ -10,9 +10,6 @@ enum class Display { Console, WebPage, Dialog };
 // Where a report goes for the display mode a capture point asked for.
 Display RouteOf(DisplayMode mode, bool webProgram, bool consoleProgram);
 
-// The program's main module is built for the console.
-bool IsConsoleProgram();
-
 // The report is to appear on the desktop (not as a web page, not in a
 // console program).
 bool ReportOnDesktop(DisplayMode mode);

@@ -6,6 +6,7 @@
 #include "crash/capture/handling/HandlingFlow.h"
 #include "crash/capture/handling/SendDecision.h"
 #include "crash/config/Events.h"
+#include "crash/config/HandlerSteps.h"
 #include "crash/config/ModuleOptionsEx.h"
 
 namespace faultra {
@@ -42,6 +43,7 @@ bool AppearsOnDesktop(const ExceptionBeingHandled& exception) {
 }  // namespace
 
 void NotifyProgram(ExceptionBeingHandled& exception) {
+    if (Steps().loadLastWebPage) Steps().loadLastWebPage(exception);
     if (AppearsOnDesktop(exception)) RunOnFaultingThread(RestoreMainWindow);
     TFaultraExceptionRecord& record = exception.record;
     RaiseOnFaultingThread(exception, [&] {

@@ -6,10 +6,10 @@
 
 #include "base/AddressValue.h"
 #include "base/PlainText.h"
+#include "crash/capture/ProgramKind.h"
 #include "crash/capture/RuntimeState.h"
 #include "crash/capture/StartUpFacts.h"
 #include "crash/capture/ThrownObject.h"
-#include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/config/ActiveXException.h"
 #include "crash/config/ExceptionRecord.h"

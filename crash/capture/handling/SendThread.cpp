@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "crash/capture/ProgramKind.h"
 #include "crash/capture/handling/DispatcherLock.h"
-#include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/handling/EndActions.h"
 #include "crash/capture/handling/EventGateway.h"
 #include "crash/capture/handling/HandlingHistory.h"

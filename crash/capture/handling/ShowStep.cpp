@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "crash/capture/Clipboard.h"
+#include "crash/capture/ProgramKind.h"
 #include "crash/capture/Warnings.h"
 #include "crash/capture/handling/DisplayRouting.h"
 #include "crash/capture/handling/EndActions.h"
@@ -105,8 +106,11 @@ void ShowReport(ExceptionBeingHandled& exception) {
     const DialogKind shownKind = exception.choices.dialog;
     exception.choices.send = SendConfigured(options);
     exception.choices.attachScreenshot = HasBit(options.SendFlags(), AttachScreenshot);
-    const Display display = RouteOf(exception.displayMode, false, IsConsoleProgram());
+    const Display display = RouteOf(exception.displayMode, IsWebProgram(), IsConsoleProgram());
     if (shownKind != DialogKind::None && CanShow(display)) ShowBetweenEvents(exception, display);
+    // Without a dialog a web request still gets its answer.
+    if (shownKind == DialogKind::None && IsWebProgram() && CanShow(Display::WebPage))
+        ShowOn(Display::WebPage, exception);
     // A report meant for a display this program lacks leaves the showing to
     // the caller's own handling rather than hiding the error.
     exception.previousHandlingRuns = shownKind != DialogKind::None && !CanShow(display);

@@ -1,7 +1,9 @@
 #include "crash/capture/points/CapturePoints.h"
 
 #include "crash/capture/LibraryModules.h"
+#include "crash/capture/RuntimeState.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/capture/web/WebPages.h"
 #include "crash/hook/HookingLayer.h"
 
 namespace faultra {
@@ -14,6 +16,7 @@ void InstallCapturePoints(HookingLayer& hooks) {
     InstallRaiseNotification();
     InstallThreadExceptionCapture();
     InstallThreadWrappers(hooks.imports, LibraryModules());
+    InstallWebEntryPoints(hooks, Runtime().thisModule);
 }
 
 void RemoveCapturePoints() {

@@ -9,8 +9,8 @@ struct HookingLayer;
 // (the C++ terminate handler and the library's thread procedures), the
 // mapping of processor and system exceptions, the application object's
 // handle- and show-exception methods (detours), the end of a catch block,
-// the raise and re-raise, the exceptions escaping registered threads, and
-// the thread functions (import patches).
+// the raise and re-raise, the exceptions escaping registered threads, the
+// thread functions (import patches), and a web program's output and entry.
 // Procedure variables are put back here; detours and import patches by the
 // hooking layer's own shut-down.
 void InstallCapturePoints(HookingLayer& hooks);
