@@ -8,6 +8,7 @@
 #include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/hook/HookingLayer.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "rtl/Application.h"
 #include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"
@@ -15,11 +16,13 @@
 
 namespace {
 
-// Processor faults become exceptions from the first unit on. The hooking
+// The leak tracker comes first and goes last (it is off in Mendora's module
+// data). Processor faults become exceptions from the next unit on. The hooking
 // layer comes up before the runtime that installs its capture points through
 // it, and goes down after the runtime has let go of them.
 const rtl::Unit kProgramUnits[] = {
-    rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
+    faultra::kLeaksUnit, rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit,
+    faultra::kCoreUnit,  faultra::kRuntimeUnit,
 };
 
 }  // namespace

@@ -20,6 +20,9 @@ struct RuntimeState {
     bool initializing = false;
     bool finalizing = false;
     DWORD mainThreadId = 0;
+    // The freeze watchdog's thread while it runs: what it hands over is
+    // about the main thread.
+    DWORD watchdogThreadId = 0;
 };
 
 RuntimeState& Runtime();

@@ -48,6 +48,12 @@ void TFaultraModuleOptionsEx::SetFreezeDetection(bool value) {
     Changed();
 }
 
+void TFaultraModuleOptionsEx::LoadFromStream(ByteReader& stream) {
+    const bool detecting = FreezeDetection();
+    TFaultraModuleOptions::LoadFromStream(stream);
+    if (OfHostModule() && FreezeDetection() != detecting) SwitchWatchdog();
+}
+
 std::string SharedOptionsName() {
     char name[20];
     std::snprintf(name, sizeof name, "%08lX%08lX", GetCurrentProcessId(),

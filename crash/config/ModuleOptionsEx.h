@@ -18,12 +18,13 @@ void SetFreezeWatchdogSwitch(FreezeWatchdogSwitch watchdogSwitch);
 // modules through named shared memory.
 class TFaultraModuleOptionsEx : public TFaultraModuleOptions {
 public:
-    explicit TFaultraModuleOptionsEx(std::string moduleFileName)
-        : TFaultraModuleOptions(std::move(moduleFileName)) {}
+    explicit TFaultraModuleOptionsEx(std::string moduleFileName) : TFaultraModuleOptions(std::move(moduleFileName)) {}
     ~TFaultraModuleOptionsEx() override;
 
     void SetHandlingEnabled(bool value) override;
     void SetFreezeDetection(bool value) override;
+    // Options read over these switch the watchdog as the setters do.
+    void LoadFromStream(ByteReader& stream) override;
     void Publish() override;
     void Refresh() override;
 

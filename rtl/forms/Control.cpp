@@ -38,8 +38,7 @@ WNDPROC RegisterWindowClass(const WindowClass& cls, WNDPROC ownProcedure) {
     wc.hInstance = instance;
     wc.lpszClassName = cls.name;
     wc.style &= ~CS_GLOBALCLASS;
-    if (!RegisterClassExA(&wc))
-        throw std::runtime_error(std::string("cannot register window class ") + cls.name);
+    if (!RegisterClassExA(&wc)) throw std::runtime_error(std::string("cannot register window class ") + cls.name);
     procedures[cls.name] = base;
     return base;
 }
@@ -54,18 +53,27 @@ WNDPROC BaseProcedureOf(HWND window) {
 
 }  // namespace
 
-Control::Control(Control* parent, std::string name, const WindowClass& windowClass, DWORD style,
-                 DWORD exStyle, const Bounds& bounds, const std::string& text)
+void UnregisterWindowClasses() {
+    auto& procedures = BaseProcedures();
+    for (auto each = procedures.begin(); each != procedures.end();) {
+        if (UnregisterClassA(each->first.c_str(), GetModuleHandleA(nullptr)))
+            each = procedures.erase(each);
+        else
+            ++each;
+    }
+}
+
+Control::Control(Control* parent, std::string name, const WindowClass& windowClass, DWORD style, DWORD exStyle,
+                 const Bounds& bounds, const std::string& text)
     : Component(std::move(name)), parent_(parent) {
     baseProc_ = RegisterWindowClass(windowClass, WindowProc);
     HWND parentWindow = parent ? parent->handle() : nullptr;
     if (parent) style |= WS_CHILD;
     static int nextId = 100;
     HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr;
-    CreateWindowExA(exStyle, windowClass.name, text.c_str(), style, bounds.left, bounds.top,
-                    bounds.width, bounds.height, parentWindow, id, GetModuleHandleA(nullptr), this);
-    if (!handle_)
-        throw std::runtime_error("cannot create the window of " + this->name());
+    CreateWindowExA(exStyle, windowClass.name, text.c_str(), style, bounds.left, bounds.top, bounds.width,
+                    bounds.height, parentWindow, id, GetModuleHandleA(nullptr), this);
+    if (!handle_) throw std::runtime_error("cannot create the window of " + this->name());
     nameAtom_ = GlobalAddAtomA(this->name().c_str());
     SetPropA(handle_, kNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nameAtom_)));
     if (parent) {
@@ -81,8 +89,7 @@ Control::~Control() {
 }
 
 Control* Control::FromHandle(HWND window) {
-    if (!window || reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)) != WindowProc)
-        return nullptr;
+    if (!window || reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)) != WindowProc) return nullptr;
     return reinterpret_cast<Control*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 

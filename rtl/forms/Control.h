@@ -27,6 +27,10 @@ struct WindowClass {
     const char* baseClass;
 };
 
+// Unregisters the window classes no window uses any longer, at the end of
+// the program: their records are released before the leak report.
+void UnregisterWindowClasses();
+
 // A control backed by a window, created at construction inside its parent.
 // The parent owns it. Every message is handled inside a catch-all that hands
 // what escapes to the application's exception handling.
@@ -36,8 +40,8 @@ public:
     // atom, so that other processes (test drivers) can find controls by name.
     static constexpr const char* kNameProperty = "ControlName";
 
-    Control(Control* parent, std::string name, const WindowClass& windowClass, DWORD style,
-            DWORD exStyle, const Bounds& bounds, const std::string& text = {});
+    Control(Control* parent, std::string name, const WindowClass& windowClass, DWORD style, DWORD exStyle,
+            const Bounds& bounds, const std::string& text = {});
     ~Control() override;
 
     HWND handle() const { return handle_; }

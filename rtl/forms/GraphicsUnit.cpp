@@ -1,6 +1,7 @@
 #include "rtl/forms/GraphicsUnit.h"
 
 #include "rtl/forms/Color.h"
+#include "rtl/forms/Control.h"
 #include "rtl/forms/Font.h"
 
 namespace rtl {
@@ -9,6 +10,7 @@ namespace {
 void FinalizeGraphics() {
     ReleaseBrushes();
     ReleaseFonts();
+    UnregisterWindowClasses();
 }
 
 }  // namespace

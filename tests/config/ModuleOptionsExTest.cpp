@@ -67,10 +67,20 @@ TEST(ModuleOptionsEx, HostModuleSwitchesTheWatchdogOnRealChanges) {
     program.SetHandlingEnabled(true);
     EXPECT_EQ(watchdogCalls, (std::vector<bool>{true, false, true}));
 
+    // Options read over them switch it as well, when they change it.
+    TFaultraModuleOptionsEx stored(ProgramPath());
+    ByteWriter stream;
+    stored.SaveToStream(stream);
+    ByteReader reader(stream.Data());
+    program.LoadFromStream(reader);
+    ByteReader again(stream.Data());
+    program.LoadFromStream(again);
+    EXPECT_EQ(watchdogCalls, (std::vector<bool>{true, false, true, false}));
+
     TFaultraModuleOptionsEx other("kernel32.dll");
     other.SetFreezeDetection(true);
     EXPECT_TRUE(other.FreezeDetection());
-    EXPECT_EQ(watchdogCalls.size(), 3u);
+    EXPECT_EQ(watchdogCalls.size(), 4u);
     SetFreezeWatchdogSwitch(nullptr);
 }
 

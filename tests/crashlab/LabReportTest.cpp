@@ -509,4 +509,113 @@ TEST_F(LabReport, ProcessPrioritiesAreTheSystems) {
     EXPECT_GT(compared, 0);
 }
 
+// The freeze watchdog against the lab's main thread: a block longer than the
+// time-out is reported once, the main thread taken within a second after
+// the time-out, with the main
+// thread's stack in the blocking routine; a shorter block, or the watchdog
+// switched off, is not reported.
+TEST_F(LabReport, AFrozenMainThreadIsReportedOnceWithTheRoutineThatBlocks) {
+    struct Case {
+        const char* arguments;
+        const char* options;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"freeze 3", "FreezeTimeoutSecs = 2\r\n", 1},
+        {"freeze 1", "FreezeTimeoutSecs = 2\r\n", 0},
+        {"freeze 3", "FreezeTimeoutSecs = 2\r\nFreezeDetection = false\r\n", 0},
+    };
+    const std::string reportLine = "report: EFrozenApplication: The application seems to be frozen.";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.arguments) + " with " + each.options);
+        removeLog();
+        setOptions(each.options);
+        const std::string output = runLab(each.arguments);
+        EXPECT_EQ(Occurrences(output, reportLine), each.reports) << output;
+        EXPECT_NE(output.find("reports while blocked: " + std::to_string(each.reports)), std::string::npos) << output;
+        if (each.reports == 0) {
+            EXPECT_EQ(log(), "");
+            continue;
+        }
+        // The watchdog took the main thread within a second after the time-out.
+        const std::string held = "the main thread was held ";
+        ASSERT_EQ(Occurrences(output, held), 1u) << output;
+        const unsigned long heldAt = std::stoul(output.substr(output.find(held) + held.size()));
+        EXPECT_GE(heldAt, 2000u) << output;
+        EXPECT_LE(heldAt, 3000u) << output;
+
+        ReadReport report = Read(log());
+        EXPECT_EQ(report.items["2.5"], "EFrozenApplication");
+        ASSERT_GE(report.stackRows.size(), 3u);
+        EXPECT_EQ(report.stackRows[0].rfind("|*Exception Thread: ID=", 0), 0u) << report.stackRows[0];
+        EXPECT_NE(report.stackRows[0].find("; [Main]"), std::string::npos) << report.stackRows[0];
+        const auto groupEnd =
+            std::find_if(report.stackRows.begin() + 1, report.stackRows.end(),
+                         [](const std::string& row) { return row.find("Thread: ID=") != std::string::npos; });
+        EXPECT_TRUE(std::any_of(report.stackRows.begin(), groupEnd, [](const std::string& row) {
+            const std::vector<std::string> cells = Cells(row);
+            return cells.size() == 6 && cells[2] == "LabFreeze.cpp" && cells[4] == "BlockMessageLoop";
+        })) << log();
+    }
+}
+
+// The leak tracker in the lab: what "leak" leaves is reported at the end in
+// groups by type and place, the small blocks of one place counted together;
+// a write past a block's end and a second release are reported where they
+// happen; a run that releases everything (the runtime's own blocks are not
+// the program's) reports no leak.
+TEST_F(LabReport, TheLeakTrackerReportsLeaksOverrunsAndSecondReleases) {
+    const std::string leakReport = "report: EMemoryLeak: ";
+    struct Misuse {
+        const char* kind;
+        const char* report;
+    };
+    const Misuse misuses[] = {
+        {"overrun", "report: EMemoryOverrun: Memory Overrun leak."},
+        {"double-free", "report: EMultiFree: Multi Free memory leak."},
+        {"lab-error --handled", "the lab caught: The lab's own exception class"},
+    };
+    for (const Misuse& each : misuses) {
+        SCOPED_TRACE(each.kind);
+        removeLog();
+        const std::string output = runLab(each.kind);
+        EXPECT_EQ(Occurrences(output, each.report), 1u) << output;
+        EXPECT_EQ(Occurrences(output, leakReport), 0u) << output;
+    }
+
+    removeLog();
+    const std::string output = runLab("leak");
+    EXPECT_EQ(Occurrences(output, leakReport + "Memory Leak: Total size=4304 - Count=13"), 1u) << output;
+    ReadReport report = Read(log());
+    EXPECT_EQ(report.items["2.5"], "EMemoryLeak");
+    struct Group {
+        const char* header;
+        const char* routine;
+    };
+    const Group groups[] = {
+        {"|+Memory Leak: Type=crashlab::TLabLeakedRecord; Total size=44; Count=1", "LeakObject"},
+        {"|+Memory Leak: Type=Data; Total size=100; Count=1", "LeakRawBlock"},
+        {"|+Memory Leak: Type=Data; Total size=4000; Count=1", "LeakResizedBlock"},
+        {"|+Memory Leak: Type=Data; Total size=160; Count=10", "LeakSmallBlocks"},
+    };
+    const std::vector<std::string>& rows = report.stackRows;
+    size_t headers = 0;
+    for (const std::string& row : rows) headers += row.rfind("|+Memory Leak: ", 0) == 0;
+    EXPECT_EQ(headers, std::size(groups)) << log();
+    for (const Group& group : groups) {
+        SCOPED_TRACE(group.header);
+        const auto header = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(std::string(group.header) + " ", 0) == 0 ||
+                   row.rfind(std::string(group.header) + "|", 0) == 0;
+        });
+        ASSERT_NE(header, rows.end()) << log();
+        const auto first =
+            std::find_if(header + 1, rows.end(), [](const std::string& row) { return Cells(row).size() == 6; });
+        ASSERT_NE(first, rows.end());
+        const std::vector<std::string> cells = Cells(*first);
+        EXPECT_EQ(cells[2], "LabLeaks.cpp") << *first;
+        EXPECT_EQ(cells[4], group.routine) << *first;
+    }
+}
+
 }  // namespace

@@ -12,8 +12,8 @@
 #include "rtl/UnitTable.h"
 #include "tools/crashlab/LabKinds.h"
 #include "tools/crashlab/LabOptionsFile.h"
-#include "tools/crashlab/LabUnits.h"
 #include "tools/crashlab/LabWebPage.h"
+#include "tools/crashlab/LabWebUnits.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        rtl::RunWithUnits(crashlab::kLabUnits, crashlab::kLabUnitCount, [&] {
+        rtl::RunWithUnits(crashlab::kWebLabUnits, crashlab::kWebLabUnitCount, [&] {
             if (!optionsFile.empty()) crashlab::ApplyOptionsFile(optionsFile);
             Serve(program, arguments);
         });

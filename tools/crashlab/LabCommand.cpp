@@ -3,6 +3,15 @@
 #include <cstdlib>
 
 namespace crashlab {
+namespace {
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsFreeze(const LabCommand& command) { return command.kind && std::string(command.kind->name) == "freeze"; }
+
+}  // namespace
 
 bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& command, std::string& error) {
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -65,6 +74,8 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
                 command.restartGuardSeconds = static_cast<unsigned>(number);
         } else if (const LabKind* kind = command.kind ? nullptr : FindLabKind(argument)) {
             command.kind = kind;
+            if (IsFreeze(command) && hasValue && IsNumber(arguments[i + 1]))
+                command.freezeSeconds = static_cast<unsigned>(std::strtoul(arguments[++i].c_str(), nullptr, 10));
         } else {
             error = "unknown argument '" + argument + "' (FaultraLab.exe --help lists what the lab takes)";
             return false;
@@ -72,6 +83,10 @@ bool ParseLabCommand(const std::vector<std::string>& arguments, LabCommand& comm
     }
     if (!command.kind && (command.thread != LabThread::Main || command.handled)) {
         error = "--thread and --handled need a kind";
+        return false;
+    }
+    if (IsFreeze(command) && command.thread != LabThread::Main) {
+        error = "freeze blocks the main thread: it takes no --thread";
         return false;
     }
     if (command.kind && !command.xmlCopyFile.empty()) {
@@ -90,6 +105,7 @@ std::string LabHelp() {
         "                                     raises KIND (in the main thread, a thread object of\n"
         "                                     the library or a plain system thread; --handled:\n"
         "                                     inside a catch of the lab's own) and ends\n"
+        "  FaultraLab.exe freeze [SECONDS]    blocks the main thread's message loop that long (10)\n"
         "  --faulty-event                     the lab's custom data request handler raises an\n"
         "                                     access violation\n"
         "  --options FILE                     applies an options text over the lab's options\n"

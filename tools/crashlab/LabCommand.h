@@ -12,6 +12,7 @@ enum class LabThread { Main, Library, Plain };
 
 // What the lab was asked to do on its command line:
 //   FaultraLab.exe [KIND [--thread rtl|plain] [--handled]] [--faulty-event] [--options FILE]
+//                  [freeze [SECONDS]]
 //                  [--restart-guard SECONDS] [--send-retries N] [--send-budget SECONDS]
 //                  [--outbox-cap BYTES] [--server-mode-port PORT] [--web-field NAME=VALUE]...
 //                  [--dialog none|box|compact|detailed]
@@ -23,6 +24,8 @@ struct LabCommand {
     const LabKind* kind = nullptr;
     LabThread thread = LabThread::Main;
     bool handled = false;
+    // How long the "freeze" kind blocks the main thread's message loop.
+    unsigned freezeSeconds = 10;
     // The lab's custom data request handler raises an access violation.
     bool faultyEvent = false;
     std::string optionsFile;

@@ -14,8 +14,8 @@
 #include "rtl/UnitTable.h"
 #include "tools/crashlab/LabKinds.h"
 #include "tools/crashlab/LabOptionsFile.h"
-#include "tools/crashlab/LabUnits.h"
 #include "tools/crashlab/LabWebPage.h"
+#include "tools/crashlab/LabWebUnits.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" __declspec(dllexport) BOOL WINAPI GetExtensionVersion(HSE_VERSION_INF
     version->dwExtensionVersion = MAKELONG(HSE_VERSION_MINOR, HSE_VERSION_MAJOR);
     lstrcpynA(version->lpszExtensionDesc, kLabName, HSE_MAX_EXT_DLL_NAME_LEN);
     try {
-        rtl::InitializeUnits(crashlab::kLabUnits, crashlab::kLabUnitCount);
+        rtl::InitializeUnits(crashlab::kWebLabUnits, crashlab::kWebLabUnitCount);
     } catch (...) {
         return FALSE;
     }
@@ -57,7 +57,7 @@ extern "C" __declspec(dllexport) BOOL WINAPI GetExtensionVersion(HSE_VERSION_INF
         if (Exists(options)) crashlab::ApplyOptionsFile(options);
     } catch (...) {
         // A server that is refused does not call TerminateExtension.
-        rtl::FinalizeUnits(crashlab::kLabUnits, crashlab::kLabUnitCount);
+        rtl::FinalizeUnits(crashlab::kWebLabUnits, crashlab::kWebLabUnitCount);
         return FALSE;
     }
     return TRUE;
@@ -74,6 +74,6 @@ extern "C" __declspec(dllexport) DWORD WINAPI HttpExtensionProc(EXTENSION_CONTRO
 }
 
 extern "C" __declspec(dllexport) BOOL WINAPI TerminateExtension(DWORD) {
-    rtl::FinalizeUnits(crashlab::kLabUnits, crashlab::kLabUnitCount);
+    rtl::FinalizeUnits(crashlab::kWebLabUnits, crashlab::kWebLabUnitCount);
     return TRUE;
 }

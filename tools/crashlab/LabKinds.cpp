@@ -9,6 +9,8 @@
 #include "rtl/SafeCall.h"
 #include "rtl/forms/Button.h"
 #include "rtl/forms/Form.h"
+#include "tools/crashlab/LabFreeze.h"
+#include "tools/crashlab/LabLeaks.h"
 
 namespace crashlab {
 namespace {
@@ -86,6 +88,10 @@ const std::vector<LabKind>& LabKinds() {
         {"window-handler", "EConvertError raised in a window's button click handler", RaiseInWindowHandler},
         {"rethrow", "EConvertError caught and raised again", RaiseAgain},
         {"safecall", "ELabError in a safe-call method", SafeCallMethod},
+        {"freeze", "blocks the main thread's message loop SECONDS (10) long", FreezeMainThread},
+        {"leak", "leaves an object and data blocks unreleased until the end", LeakBlocks},
+        {"overrun", "writes one byte past a block's end and releases it", OverrunBlock},
+        {"double-free", "releases a block twice", ReleaseTwice},
     };
     return kinds;
 }

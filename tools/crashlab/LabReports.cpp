@@ -1,6 +1,7 @@
 #include "tools/crashlab/LabReports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,8 +14,15 @@
 namespace crashlab {
 namespace {
 
+std::atomic<unsigned> announced{0};
+void (*observer)() = nullptr;
+// How often a failed sending may still be asked for again.
+std::atomic<unsigned> sendRetriesLeft{0};
+
 // The class and message as the report shows them.
 void Announce(const char* what, const faultra::TFaultraExceptionRecord& record) {
+    ++announced;
+    if (observer) observer();
     const std::string className = faultra::ReportTypeName(record.RaisedObject);
     const std::string message = faultra::ReportMessage(record.RaisedObject, record.OsExceptionInfo);
     std::printf("%s: %s: %s\n", what, className.c_str(), message.c_str());
@@ -79,18 +87,22 @@ void AnnounceReports(bool faultyEvent, unsigned sendRetries, const std::vector<s
     }
     handlers.ExceptionActionNotify = AnnounceSending;
     // Shared: the runtime calls copies of the handler.
-    handlers.ExceptionErrorNotify = [retriesLeft = std::make_shared<unsigned>(sendRetries)](
-                                        const faultra::TFaultraExceptionRecord&, faultra::TFaultraLogAction action,
-                                        bool& retry) {
+    sendRetriesLeft = sendRetries;
+    handlers.ExceptionErrorNotify = [](const faultra::TFaultraExceptionRecord&, faultra::TFaultraLogAction action,
+                                       bool& retry) {
         if (action != faultra::TFaultraLogAction::SentEmail && action != faultra::TFaultraLogAction::SentWeb) return;
         std::printf("send failed: %s: %s\n", ChannelOf(action), OneLine(faultra::CurrentWarning().text).c_str());
         std::fflush(stdout);
-        if (*retriesLeft > 0) {
-            --*retriesLeft;
+        if (sendRetriesLeft > 0) {
+            --sendRetriesLeft;
             retry = true;
         }
     };
     faultra::SetGlobalEventHandlers(std::move(handlers));
 }
+
+unsigned ReportsSoFar() { return announced; }
+
+void SetReportObserver(void (*newObserver)()) { observer = newObserver; }
 
 }  // namespace crashlab

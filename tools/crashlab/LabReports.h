@@ -15,4 +15,9 @@ namespace crashlab {
 // `webFields` to what the web channel sends.
 void AnnounceReports(bool faultyEvent, unsigned sendRetries, const std::vector<std::string>& webFields);
 
+// How many reports were announced so far.
+unsigned ReportsSoFar();
+// Called with every report, on the thread that handles it (null: none).
+void SetReportObserver(void (*observer)());
+
 }  // namespace crashlab

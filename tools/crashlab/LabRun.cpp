@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Thread.h"
+#include "tools/crashlab/LabFreeze.h"
 
 namespace crashlab {
 namespace {
@@ -45,6 +46,7 @@ DWORD WINAPI PlainThread(LPVOID command) {
 }  // namespace
 
 void RunLabKind(const LabCommand& command) {
+    SetFreezeSeconds(command.freezeSeconds);
     switch (command.thread) {
         case LabThread::Main:
             Raise(command);

@@ -12,16 +12,20 @@
 #include "crash/capture/delivery/Outbox.h"
 #include "crash/capture/delivery/OutboxSending.h"
 #include "crash/capture/handling/EndActions.h"
+#include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/config/ModuleOptionsEx.h"
 #include "crash/delivery/SendBudget.h"
 #include "crash/delivery/SmtpDelivery.h"
+#include "crash/hook/HookingLayer.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"
+#include "rtl/forms/GraphicsUnit.h"
 #include "tools/crashlab/LabCommand.h"
 #include "tools/crashlab/LabOptionsFile.h"
 #include "tools/crashlab/LabReports.h"
 #include "tools/crashlab/LabRun.h"
-#include "tools/crashlab/LabUnits.h"
 #include "tools/crashlab/LabWindow.h"
 #include "tools/crashlab/LabXmlCopy.h"
 
@@ -29,6 +33,11 @@ namespace {
 
 constexpr int kEndedByException = 1;
 constexpr int kUsageError = 2;
+
+const rtl::Unit kLabUnits[] = {
+    faultra::kLeaksUnit, rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit,
+    faultra::kCoreUnit,  faultra::kRuntimeUnit,
+};
 
 std::string CurrentFolder() {
     char folder[MAX_PATH] = "";
@@ -65,7 +74,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::fflush(stdout);
     int status = 0;
     try {
-        rtl::RunWithUnits(crashlab::kLabUnits, crashlab::kLabUnitCount, [&] {
+        rtl::RunWithUnits(kLabUnits, [&] {
             if (faultra::RestartedByRuntime()) std::printf("restarted by the crash runtime\n");
             if (command.restartGuardSeconds) faultra::SetRestartGuardSeconds(*command.restartGuardSeconds);
             if (command.serverModePort)

@@ -104,9 +104,12 @@ ThrownObjectFacts FactsOfThrown(const void* object, const EXCEPTION_RECORD* osRe
     return facts;
 }
 
-// Thread facts only the faulting thread can take.
-void TakeThreadFacts(FaultingThread& thread, DWORD mainThreadId) {
-    thread.id = GetCurrentThreadId();
+// Thread facts only the faulting thread can take. The watchdog hands over
+// the frozen main thread, which it holds suspended.
+void TakeThreadFacts(FaultingThread& thread, const RuntimeState& runtime) {
+    const DWORD mainThreadId = runtime.mainThreadId;
+    const DWORD caller = GetCurrentThreadId();
+    thread.id = caller == runtime.watchdogThreadId && caller != 0 ? mainThreadId : caller;
     const FocusSnapshot focus = TakeFocusSnapshot(mainThreadId);
     thread.focusedControlClass = focus.className;
     thread.focusedControlText = focus.text;
@@ -154,7 +157,7 @@ bool Dispatch(ExceptionBeingHandled& exception, const HandlingFlow& flow) {
     std::lock_guard<std::recursive_mutex> hold(DispatcherLock());
     HandlingScope handling(state);
 
-    TakeThreadFacts(exception.thread, runtime.mainThreadId);
+    TakeThreadFacts(exception.thread, runtime);
     exception.thrown = FactsOfThrown(exception.object, exception.thread.osRecord);
     if (!HasBit(behaviour, HandleSafecallErrors) && exception.thrown.message.rfind(kSafeCallPrefix, 0) == 0)
         return false;

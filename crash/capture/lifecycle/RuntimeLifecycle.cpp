@@ -21,9 +21,11 @@
 #include "crash/capture/handling/HandlingHistory.h"
 #include "crash/capture/handling/InternalErrorLog.h"
 #include "crash/capture/handling/SendThread.h"
+#include "crash/capture/lifecycle/LeakHandOver.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/capture/watchdog/FreezeWatchdog.h"
 #include "crash/capture/web/WebPages.h"
 #include "crash/config/DevelopmentEnvironment.h"
 #include "crash/config/ModuleData.h"
@@ -34,6 +36,7 @@
 #include "crash/dialogs/ReportDialogs.h"
 #include "crash/dialogs/SendProgress.h"
 #include "crash/hook/HookingLayer.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "crash/report/screenshot/ScreenshotSteps.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ThrownObjects.h"
@@ -142,6 +145,9 @@ void StartUp() {
             Trace("capture points");
         }
     }
+    if (!state.insideDevelopmentEnvironment && LeakCatching()) PlugLeakHandOver();
+    SetFreezeWatchdogSwitch(SwitchFreezeWatchdog);
+    if (RuntimeOptions() && RuntimeOptions()->HandlingEnabled()) StartFreezeWatchdog();
 }
 
 void ShutDown() {
@@ -153,6 +159,8 @@ void ShutDown() {
         WaitForOutboxSending();
         std::lock_guard<std::recursive_mutex> wait(DispatcherLock());
     }
+    SetFreezeWatchdogSwitch(nullptr);
+    StopFreezeWatchdog();
     if (state.capturePointsInstalled) {
         RemoveCapturePoints();
         state.capturePointsInstalled = false;
@@ -167,6 +175,7 @@ void ShutDown() {
     SetThreadRegistry(nullptr);
     state.registry.reset();
     Trace("thread registry freed");
+    if (runtime.active && LeakCatching()) KeepOptionsForLeakReport();
     ActivateModuleOptions(nullptr);
     SetRuntimeModule(nullptr);
     ProcessModules().clear();

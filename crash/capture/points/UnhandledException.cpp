@@ -12,6 +12,7 @@
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/FirstChance.h"
 #include "crash/capture/threads/ThreadWrappers.h"
+#include "crash/leaks/LeaksUnit.h"
 #include "rtl/Thread.h"
 #include "rtl/ThrownObjects.h"
 
@@ -28,6 +29,7 @@ void (*replacedThreadUnhandled)(std::exception_ptr) = nullptr;
         std::fflush(nullptr);
         ExitProcess(kUnhandledExitCode);
     }
+    ForgoLeakReport();
     ExitThreadWrapper(kUnhandledExitCode);
 }
 

@@ -53,9 +53,19 @@ DWORD WINAPI DumpOnOwnThread(void* parameter) {
     return 0;
 }
 
+// Stands for the system's record in a report that has none (a frozen main
+// thread): the dump library reads the record whenever it is given a context.
+constexpr DWORD kReportWithoutSystemRecord = 0xE0465A00;
+
 }  // namespace
 
 bool WriteMiniDump(const std::string& file, DWORD threadId, EXCEPTION_RECORD* record, CONTEXT* context) {
+    EXCEPTION_RECORD standIn{};
+    if (context && !record) {
+        standIn.ExceptionCode = kReportWithoutSystemRecord;
+        standIn.ExceptionAddress = reinterpret_cast<void*>(context->Eip);
+        record = &standIn;
+    }
     HMODULE library = LoadLibraryA("dbghelp.dll");
     if (!library) return false;
     DumpRequest request{reinterpret_cast<MiniDumpWriteDumpFunction>(

@@ -1,4 +1,4 @@
-#include "tools/crashlab/LabUnits.h"
+#include "tools/crashlab/LabWebUnits.h"
 
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
 #include "crash/hook/HookingLayer.h"
@@ -7,9 +7,9 @@
 
 namespace crashlab {
 
-const rtl::Unit kLabUnits[] = {
+const rtl::Unit kWebLabUnits[] = {
     rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit, faultra::kCoreUnit, faultra::kRuntimeUnit,
 };
-const size_t kLabUnitCount = sizeof kLabUnits / sizeof kLabUnits[0];
+const size_t kWebLabUnitCount = sizeof kWebLabUnits / sizeof kWebLabUnits[0];
 
 }  // namespace crashlab
