@@ -28,6 +28,46 @@ std::string Format(const char* format, const std::string& value) {
 
 std::once_flag socketsStarted;
 
+// Waits until the socket is writable (or failed), in short steps so that the
+// channel's budget and a cancel end the wait; false when the time ran out.
+bool WaitWritable(uintptr_t socket, int timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        fd_set writable, failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket, &writable);
+        FD_SET(socket, &failed);
+        timeval step{0, 10000};
+        if (select(0, nullptr, &writable, &failed, &step) != 0) return true;
+        if (GetTickCount() - start >= SendTimeLeft(static_cast<uint32_t>(timeoutMs))) return false;
+    }
+}
+
+// Connects without blocking, so that an unanswered connection attempt is
+// bounded like a reply; the socket is blocking again afterwards. Answers the
+// error code, 0 when connected.
+int ConnectWithin(uintptr_t socket, const sockaddr_in& peer, int timeoutMs) {
+    u_long nonBlocking = 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    int code = 0;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
+        code = WSAGetLastError();
+        if (code == kWouldBlock) {
+            if (WaitWritable(socket, timeoutMs)) {
+                int length = sizeof code;
+                if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &length) != 0)
+                    code = WSAGetLastError();
+            } else {
+                code = WSAETIMEDOUT;
+            }
+        }
+    }
+    u_long blocking = 0;
+    ioctlsocket(socket, FIONBIO, &blocking);
+    return code;
+}
+
 }  // namespace
 
 void StartSockets() {
@@ -67,10 +107,7 @@ void TFaultraClientSocket::Connect() {
     if (const hostent* entry = gethostbyname(host_.c_str());
         entry != nullptr && entry->h_addrtype == AF_INET && entry->h_addr_list[0] != nullptr)
         std::memcpy(&peer.sin_addr, entry->h_addr_list[0], sizeof peer.sin_addr);
-    u_long blocking = 0;
-    ioctlsocket(socket_, FIONBIO, &blocking);
-    if (connect(socket_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
-        const int code = WSAGetLastError();
+    if (const int code = ConnectWithin(socket_, peer, timeoutMs_); code != 0) {
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
         FailWithCode("Connection error: \"%s\"", code);
@@ -94,6 +131,9 @@ void TFaultraClientSocket::Close() {
 
 int TFaultraClientSocket::SendBytes(const char* bytes, int length) {
     if (!connected_) return 0;
+    // A peer that stops reading fills the buffers: a blocking send would
+    // then wait past the budget and a cancel.
+    if (!WaitWritable(socket_, timeoutMs_)) Fail("Socket timeout.");
     const int sent = send(socket_, bytes, length, 0);
     if (sent != SOCKET_ERROR) return sent;
     const int code = WSAGetLastError();

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<uint32_t> budgetMs{60000};
 std::atomic<bool> cancelled{false};
+std::atomic<bool> ended{false};
 // 0: no channel runs on this thread, only the callers' own timeouts apply.
 thread_local uint64_t deadline = 0;
 
@@ -22,7 +23,12 @@ TSendBudgetScope::TSendBudgetScope() : previousDeadline_(deadline) { deadline = 
 TSendBudgetScope::~TSendBudgetScope() { deadline = previousDeadline_; }
 
 void CancelSending() { cancelled = true; }
-void AllowSending() { cancelled = false; }
+void AllowSending() { cancelled = ended.load(); }
+void EndSending() {
+    ended = true;
+    cancelled = true;
+}
+bool SendingCancelled() { return cancelled; }
 
 uint32_t SendTimeLeft(uint32_t wanted) {
     if (cancelled) return 0;

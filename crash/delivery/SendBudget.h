@@ -21,10 +21,13 @@ private:
     uint64_t previousDeadline_;
 };
 
-// Every send of the process is to stop (the user cancelled, or the program
-// ends); cleared again by `AllowSending`.
+// Every send of the process is to stop: the user cancelled, and
+// `AllowSending` opens the way again once that delivery is over.
 void CancelSending();
 void AllowSending();
+// The program ends: sending stops and stays stopped.
+void EndSending();
+bool SendingCancelled();
 
 // Milliseconds this thread's channel may still wait, at most `wanted`: 0 once
 // its budget is spent or sending was cancelled.

@@ -10,6 +10,7 @@
 
 #include "base/ModuleAddress.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/delivery/SendBudget.h"
 #include "crash/dialogs/DialogFonts.h"
 #include "crash/dialogs/DialogServices.h"
 
@@ -85,8 +86,14 @@ INT_PTR CALLBACK SendProgressProcedure(HWND dialog, UINT message, WPARAM wParam,
             if (shared && LOWORD(wParam) != WA_INACTIVE) shared->activated = true;
             return FALSE;
         case WM_COMMAND:
-            // Esc and the close box take the window away; the sending goes on.
-            if (shared && LOWORD(wParam) == IDCANCEL) End(dialog, *shared);
+            // Esc and the close box cancel the sending. The window counts as
+            // closed at once: the channel's failure warning that follows must
+            // not wait for a click in a message box.
+            if (shared && LOWORD(wParam) == IDCANCEL) {
+                if (shared->window.exchange(nullptr)) --openWindows;
+                CancelSending();
+                End(dialog, *shared);
+            }
             return TRUE;
         case kEndMessage:
             if (shared) End(dialog, *shared);

@@ -13,8 +13,9 @@ class TFaultraModuleOptionsEx;
 // It runs on a thread of its own, so that it stays responsive while the
 // sending blocks; in direct handling (on the faulting thread) it runs on the
 // caller's thread instead, and every operation handles the thread's pending
-// window messages before and after its work. The user may close it: the
-// sending goes on without it, and the operations then do nothing.
+// window messages before and after its work. Closing it (Esc or the close
+// box) cancels every send of the process (`CancelSending`); the operations
+// then do nothing.
 class TSendProgressWindow {
 public:
     // Shows the window and waits until it has been activated. `inFront`:

@@ -4,24 +4,6 @@
 #include <sstream>
 
 namespace labdialogs {
-namespace {
-
-struct CaptionSearch {
-    const std::function<bool(DWORD)>& accepted;
-    std::string caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<CaptionSearch*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (!search->accepted(pid) || !IsWindowVisible(window) || testsupport::Text(window) != search->caption) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-}  // namespace
 
 std::string WorkFolder(const std::string& name, const std::string& options) {
     char current[MAX_PATH] = "";
@@ -44,14 +26,10 @@ std::unique_ptr<testsupport::Program> Lab(const std::string& folder, const std::
 }
 
 HWND WaitForCaption(const std::function<bool(DWORD pid)>& accepted, const std::string& caption, DWORD timeoutMs) {
-    CaptionSearch search{accepted, caption, nullptr};
-    testsupport::WaitUntil(
-        [&] {
-            EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        timeoutMs);
-    return search.found;
+    HWND found = nullptr;
+    testsupport::WaitUntil([&] { return (found = testsupport::FindTopLevelByCaption(accepted, caption)) != nullptr; },
+                           timeoutMs);
+    return found;
 }
 
 HWND WaitForCaption(const testsupport::Program& lab, const std::string& caption, DWORD timeoutMs) {

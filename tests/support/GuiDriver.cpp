@@ -79,6 +79,21 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
     return FALSE;
 }
 
+struct CaptionSearch {
+    const std::function<bool(DWORD)>& accepted;
+    const std::string& caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<CaptionSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (!search->accepted(pid) || !IsWindowVisible(window) || Text(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 HWND FindTopLevelWindow(DWORD pid, const char* className, bool visibleOnly) {
     TopLevelSearch search{pid, className, visibleOnly, nullptr};
     EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
@@ -100,6 +115,12 @@ HWND FindFirst(HWND root, Match match) {
 }  // namespace
 
 HWND FindTopLevel(DWORD pid, const char* className) { return FindTopLevelWindow(pid, className, true); }
+
+HWND FindTopLevelByCaption(const std::function<bool(DWORD pid)>& accepted, const std::string& caption) {
+    CaptionSearch search{accepted, caption, nullptr};
+    EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 HWND Program::waitForWindowCreated(const char* className, DWORD timeoutMs) const {
     HWND found = nullptr;
@@ -232,10 +253,10 @@ bool GrabScreen(HWND window, const RECT& area, const std::string& unixFile) {
     ClientToScreen(window, &origin);
     const std::string format = unixFile.substr(unixFile.find_last_of('.') + 1);
     const std::string partial = unixFile + ".partial";
-    std::string command = "/bin/sh -c \"/usr/bin/import -window root -crop " +
-                          std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) + "+" +
-                          std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage -depth 8 " + format +
-                          ":" + partial + " && mv " + partial + " " + unixFile + "\"";
+    std::string command = "/bin/sh -c \"/usr/bin/import -window root -crop " + std::to_string(area.right - area.left) +
+                          "x" + std::to_string(area.bottom - area.top) + "+" + std::to_string(origin.x) + "+" +
+                          std::to_string(origin.y) + " +repage -depth 8 " + format + ":" + partial + " && mv " +
+                          partial + " " + unixFile + "\"";
     const std::string target = WindowsPath(unixFile);
     DeleteFileA(target.c_str());
     STARTUPINFOA startup{};

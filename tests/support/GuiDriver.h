@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ constexpr int kReportOk = 1001;
 
 // A visible top-level window of the process with that class, or null.
 HWND FindTopLevel(DWORD pid, const char* className);
+// A visible top-level window with that caption, of a process `accepted`, or null.
+HWND FindTopLevelByCaption(const std::function<bool(DWORD pid)>& accepted, const std::string& caption);
 
 // Controls below `root` (any depth), in window order.
 std::vector<HWND> Descendants(HWND root);

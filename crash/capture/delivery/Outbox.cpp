@@ -94,6 +94,31 @@ std::string NewStem(const std::string& folder, const std::string& bugIdentifier)
 void DeleteEntry(const TOutboxEntry& entry) {
     for (const TOwedChannel channel : kChannels) DeleteFileA(entry.ArchivePath(channel).c_str());
     DeleteFileA(entry.TextPath().c_str());
+    DeleteFileA(entry.FactsPath().c_str());
+}
+
+// The facts as fields closed by NUL, which none of them holds: the class,
+// the message, the steps, then each custom web field.
+std::string FactsBytes(const TReportFacts& facts) {
+    std::string bytes;
+    for (const std::string* field : {&facts.exceptionClass, &facts.exceptionMessage, &facts.reproduceSteps})
+        bytes += *field + '\0';
+    for (const std::string& field : facts.customWebFields) bytes += field + '\0';
+    return bytes;
+}
+
+TReportFacts ReadFacts(const std::string& path) {
+    const std::string bytes = ReadWhole(path);
+    std::vector<std::string> fields;
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(bytes.substr(at, end - at));
+    TReportFacts facts;
+    if (fields.size() < 3) return facts;
+    facts.exceptionClass = fields[0];
+    facts.exceptionMessage = fields[1];
+    facts.reproduceSteps = fields[2];
+    facts.customWebFields.assign(fields.begin() + 3, fields.end());
+    return facts;
 }
 
 void DeleteFolder(const std::string& folder) {
@@ -136,6 +161,11 @@ void TOutbox::Owe(TOutboxEntry& entry, TOwedChannel channel, const std::string& 
     if (!Exists(entry.TextPath()) && !WriteWhole(entry.TextPath(), textToSend)) DeleteEntry(entry);
 }
 
+void TOutbox::Describe(TOutboxEntry& entry, const TReportFacts& facts) {
+    // Before the text, which makes the entry: a report never waits without them.
+    if (WriteWhole(entry.FactsPath(), FactsBytes(facts))) entry.facts = facts;
+}
+
 void TOutbox::Release(const TOutboxEntry& entry) {
     {
         std::lock_guard<std::mutex> hold(inFlightLock);
@@ -161,11 +191,13 @@ std::vector<TOutboxEntry> TOutbox::Entries() const {
             TOutboxEntry entry{stem, name.substr(17, name.size() - 17 - 4)};
             for (const TOwedChannel channel : kChannels)
                 entry.owes[static_cast<int>(channel)] = Exists(entry.ArchivePath(channel));
-            if (entry.owes[0] || entry.owes[1])
+            if (entry.owes[0] || entry.owes[1]) {
+                entry.facts = ReadFacts(entry.FactsPath());
                 entries.push_back(std::move(entry));
-            else
-                DeleteFileA(path.c_str());
-        } else if ((extension == ".mail" || extension == ".web") && !Exists(stem + ".txt")) {
+            } else {
+                DeleteEntry(entry);
+            }
+        } else if ((extension == ".mail" || extension == ".web" || extension == ".facts") && !Exists(stem + ".txt")) {
             DeleteFileA(path.c_str());
         }
     }
@@ -177,6 +209,7 @@ void TOutbox::Taken(const TOutboxEntry& entry, TOwedChannel channel) {
     const TOwedChannel other = channel == TOwedChannel::Mail ? TOwedChannel::Web : TOwedChannel::Mail;
     if (!Exists(entry.ArchivePath(other))) {
         DeleteFileA(entry.TextPath().c_str());
+        DeleteFileA(entry.FactsPath().c_str());
         if (!IsInFlight(entry.stem)) Note("sent " + FileNamePart(entry.stem));
     }
 }

@@ -14,14 +14,25 @@ enum class TOwedChannel { Mail, Web };
 void SetOutboxCapBytes(uint64_t bytes);
 uint64_t OutboxCapBytes();
 
+// What a tracker files besides the report, and the fields the program's
+// handlers gave the web channel: a later start has no exception to ask.
+struct TReportFacts {
+    std::string exceptionClass;
+    std::string exceptionMessage;
+    std::string reproduceSteps;
+    std::vector<std::string> customWebFields;
+};
+
 // One report that channels still owe: its text to send and, per channel,
 // the archive it sends (an empty file: one without files).
 struct TOutboxEntry {
     std::string stem;  // folder + name without extension; names sort oldest first
     std::string bugIdentifier;
     bool owes[2] = {false, false};
+    TReportFacts facts;
 
     std::string TextPath() const { return stem + ".txt"; }
+    std::string FactsPath() const { return stem + ".facts"; }
     std::string ArchivePath(TOwedChannel channel) const {
         return stem + (channel == TOwedChannel::Mail ? ".mail" : ".web");
     }
@@ -44,6 +55,8 @@ public:
     // the text, so that a report survives its send failing or the program
     // being ended in the middle of it.
     void Owe(TOutboxEntry& entry, TOwedChannel channel, const std::string& archive, const std::string& textToSend);
+    // Keeps the report's facts with it (again when they changed).
+    void Describe(TOutboxEntry& entry, const TReportFacts& facts);
     // The delivery is over; the oldest entries beyond 10 or the size cap
     // go, each with a line in the outbox's own log ("Outbox.log").
     void Release(const TOutboxEntry& entry);

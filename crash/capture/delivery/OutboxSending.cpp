@@ -48,11 +48,10 @@ bool SendOwed(const TOutboxEntry& entry, TOwedChannel channel, ExceptionBeingHan
     const DeliveryContext context{[](const std::function<void()>&) {}, false};
     TSendBudgetScope budget;
     if (channel == TOwedChannel::Mail) return SendMailOnce(letter, attachments, letter.reportText, context);
-    std::vector<std::string> customWebFields;
     TSendingProgress progress(letter, false);
-    return SendByWeb(
-               {static_cast<TWebChannel>(letter.options->WebDelivery()), letter, attachments, customWebFields, false},
-               progress)
+    return SendByWeb({static_cast<TWebChannel>(letter.options->WebDelivery()), letter, attachments,
+                      entry.facts.customWebFields, false},
+                     progress)
         .sent;
 }
 
@@ -71,22 +70,28 @@ void SendOutbox(const TFaultraModuleOptionsEx& options) {
     std::unique_lock<std::mutex> only(sending, std::try_to_lock);
     if (!only.owns_lock()) return;
     TOutbox outbox(options);
-    const bool configured[2] = {options.MailDelivery() != 0, options.WebDelivery() != 0};
+    bool usable[2] = {options.MailDelivery() != 0, options.WebDelivery() != 0};
     for (const TOutboxEntry& entry : outbox.Entries()) {
         ExceptionBeingHandled letter(nullptr, nullptr, false);
         letter.options = CopyOf(options);
         letter.bugIdentifier = entry.bugIdentifier;
+        letter.thrown.reportTypeName = entry.facts.exceptionClass;
+        letter.thrown.reportMessage = entry.facts.exceptionMessage;
+        letter.choices.reproduceSteps = entry.facts.reproduceSteps;
         letter.setReportText(ReadWhole(entry.TextPath()));
         for (const TOwedChannel channel : {TOwedChannel::Mail, TOwedChannel::Web}) {
             const int index = static_cast<int>(channel);
-            // A channel no longer configured leaves its archive for when it is again.
-            if (!entry.owes[index] || !configured[index]) continue;
-            if (!SendOwed(entry, channel, letter)) {
+            // A channel no longer configured leaves its archive for when it
+            // is again; one that failed would fail for the rest as well.
+            if (!entry.owes[index] || !usable[index]) continue;
+            if (SendOwed(entry, channel, letter)) {
+                outbox.Taken(entry, channel);
+            } else {
+                usable[index] = false;
                 outbox.Note("not sent " + entry.stem.substr(outbox.Folder().size()));
-                return;
             }
-            outbox.Taken(entry, channel);
         }
+        if (!usable[0] && !usable[1]) return;
     }
 }
 
@@ -100,7 +105,7 @@ void StartSendingOutbox(const TFaultraModuleOptionsEx& options) {
 void WaitForOutboxSending() {
     if (outboxThread == nullptr) return;
     if (WaitForSingleObject(outboxThread, SendBudgetMs()) == WAIT_TIMEOUT) {
-        CancelSending();
+        EndSending();
         WaitForSingleObject(outboxThread, kCancelGraceMs);
     }
     CloseHandle(outboxThread);

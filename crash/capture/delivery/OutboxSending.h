@@ -5,8 +5,9 @@ namespace faultra {
 class TFaultraModuleOptionsEx;
 
 // Sends what the outbox holds, oldest first, through the channels that
-// still owe it, each within its time budget; stops at the first channel
-// that fails (it would fail for the rest as well). Only one such send runs
+// still owe it, each within its time budget; a channel that fails is not
+// tried again in this pass (it would fail for the rest as well), the other
+// goes on. Only one such send runs
 // at a time: a call while one runs returns at once.
 void SendOutbox(const TFaultraModuleOptionsEx& options);
 

@@ -25,13 +25,14 @@ enum Text { kInformationCaption = 0, kSentText = 144, kNotSentText = 145 };
 
 // A channel between its events: the event before may stop it (a failure),
 // each failed attempt is offered to the error event, whose handlers may ask
-// for another, and the event after hears the result.
+// for another, and the event after hears the result. Once the user has
+// cancelled, no channel starts and no attempt is repeated.
 bool RunChannel(ExceptionBeingHandled& exception, const DeliveryContext& context, TFaultraLogAction before,
                 TFaultraLogAction after, const std::function<bool()>& attempt) {
     bool go = true;
     context.runEvent([&] { RaiseExceptionActionNotify(exception.record, before, go); });
     bool sent = false;
-    if (go) {
+    if (go && !SendingCancelled()) {
         bool retry = false;
         do {
             {
@@ -40,7 +41,7 @@ bool RunChannel(ExceptionBeingHandled& exception, const DeliveryContext& context
             }
             retry = false;
             if (!sent) context.runEvent([&] { RaiseExceptionErrorNotify(exception.record, after, retry); });
-        } while (retry);
+        } while (retry && !SendingCancelled());
     }
     bool result = sent;
     context.runEvent([&] { RaiseExceptionActionNotify(exception.record, after, result); });
@@ -83,6 +84,9 @@ void DeliverReport(ExceptionBeingHandled& exception, const DeliveryContext& cont
     // ends in the middle.
     TOutbox outbox(options);
     TOutboxEntry waiting = outbox.NewEntry(exception.bugIdentifier);
+    TReportFacts facts{
+        exception.thrown.reportTypeName, exception.thrown.reportMessage, exception.choices.reproduceSteps, {}};
+    outbox.Describe(waiting, facts);
     auto archiveOf = [&] { return attachments.empty() ? std::string() : files.archive; };
     if (options.MailDelivery() != 0) {
         attachments = PackAttachments(exception, files, true, context);
@@ -99,6 +103,10 @@ void DeliverReport(ExceptionBeingHandled& exception, const DeliveryContext& cont
         const bool webSent =
             RunChannel(exception, context, TFaultraLogAction::SendingWeb, TFaultraLogAction::SentWeb, [&] {
                 AskCustomWebFields(exception, context, customWebFields);
+                if (customWebFields != facts.customWebFields) {
+                    facts.customWebFields = customWebFields;
+                    outbox.Describe(waiting, facts);
+                }
                 TSendingProgress progress(exception, context.canShowWindows);
                 const TWebDeliveryResult result = SendByWeb({static_cast<TWebChannel>(options.WebDelivery()), exception,
                                                              attachments, customWebFields, progress.Shown()},
@@ -120,6 +128,8 @@ void DeliverReport(ExceptionBeingHandled& exception, const DeliveryContext& cont
         KeepPackage(files.archive, folder, SentName(exception, files.archive));
     }
     DeleteDeliveryFiles(files);
+    // A cancel ends this delivery only; the next one may send again.
+    AllowSending();
     // The way is open again: what waits goes now.
     if (ok) SendOutbox(options);
 }

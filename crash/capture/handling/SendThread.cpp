@@ -95,7 +95,7 @@ void WaitForSendThreads() {
     if (sendThreads == 0) return;
     // Its channels stop within a second once cancelled; what they did not
     // send is in the outbox.
-    CancelSending();
+    EndSending();
     while (sendThreads > 0) Sleep(10);
 }
 

@@ -99,6 +99,7 @@ void THTTPConnectionBase::Open() {
                               : library_.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     }
     if (internet_ != nullptr) {
+        library_.BoundByBudget(internet_);
         connection_ = library_.InternetConnectA(internet_, url_.host.c_str(), static_cast<INTERNET_PORT>(port_),
                                                 url_.user.c_str(), url_.password.c_str(), INTERNET_SERVICE_HTTP,
                                                 INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION, 0);

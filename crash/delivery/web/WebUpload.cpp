@@ -46,9 +46,12 @@ TUploadResult Failed(const TWinInetLibrary& library, DWORD code) {
 }
 
 HINTERNET OpenInternet(const TWinInetLibrary& library, const TUploadRequest& request) {
-    return request.proxy.empty()
-               ? library.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)
-               : library.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PROXY, request.proxy.c_str(), "<local>", 0);
+    const HINTERNET internet =
+        request.proxy.empty()
+            ? library.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)
+            : library.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PROXY, request.proxy.c_str(), "<local>", 0);
+    if (internet != nullptr) library.BoundByBudget(internet);
+    return internet;
 }
 
 // The library takes an answer without a status line for a bare "200 OK"

@@ -1,6 +1,9 @@
 #include "crash/delivery/web/WinInetLibrary.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "crash/delivery/SendBudget.h"
 
 namespace faultra {
 
@@ -45,6 +48,17 @@ std::string TWinInetLibrary::ErrorText(DWORD code) const {
     }
     const char* own = WinInetErrorText(code);
     return own != nullptr ? own : "";
+}
+
+void TWinInetLibrary::BoundByBudget(HINTERNET internet) const {
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+        DWORD timeout = 0, size = sizeof timeout;
+        if (!InternetQueryOptionA(internet, option, &timeout, &size)) continue;
+        // 0 is no timeout at all; a spent budget still waits 1 ms, not for ever.
+        timeout = std::max<DWORD>(1, SendTimeLeft(timeout == 0 ? MAXDWORD : timeout));
+        InternetSetOptionA(internet, option, &timeout, sizeof timeout);
+    }
 }
 
 bool TWinInetLibrary::QueryText(HINTERNET request, DWORD info, std::string& text) const {

@@ -22,6 +22,10 @@ public:
     // has one, else the library's own text for the code (empty when it has
     // none).
     std::string ErrorText(DWORD code) const;
+    // The connection, send and receive timeouts of the session and its
+    // requests end with the time budget of the channel running on this
+    // thread.
+    void BoundByBudget(HINTERNET internet) const;
     // A piece of a request's answer as text; false when it cannot be read.
     bool QueryText(HINTERNET request, DWORD info, std::string& text) const;
 
