@@ -1,4 +1,4 @@
-# Gives an executable of the cross build its module data. The target is
+# Gives an executable or library of the cross build its module data. The target is
 # linked once without it; the host-side builder reads that image and writes
 # the "QXDATA" block, which the real target then links as a resource. The
 # resource section comes after all code, so the second link leaves the code
@@ -10,7 +10,23 @@ function(faultra_module_data target options_file)
   set(builder ${MENDORA_HOST_BUILD_DIR}/tools/moduledata/faultra-moduledata)
   set(first_link ${target}_without_module_data)
   get_target_property(sources ${target} SOURCES)
-  add_executable(${first_link} ${sources})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL SHARED_LIBRARY)
+    # A library's export table names its file: the first link has the same
+    # name, in a folder of its own. Its preferred base would be made from
+    # the file's path.
+    target_link_options(${target} PRIVATE LINKER:--disable-auto-image-base)
+    add_library(${first_link} SHARED ${sources})
+    get_target_property(prefix ${target} PREFIX)
+    if(prefix STREQUAL "prefix-NOTFOUND")
+      set(prefix lib)
+    endif()
+    set_target_properties(${first_link} PROPERTIES PREFIX "${prefix}" OUTPUT_NAME ${target}
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${first_link}
+      ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${first_link})
+  else()
+    add_executable(${first_link} ${sources})
+  endif()
   # Both links must compile and link alike, or the code would move.
   foreach(property WIN32_EXECUTABLE LINK_LIBRARIES LINK_OPTIONS COMPILE_DEFINITIONS COMPILE_OPTIONS
                    INCLUDE_DIRECTORIES)

@@ -7,26 +7,36 @@ UnitPhaseObserver phaseObserver;
 
 void SetUnitPhaseObserver(const UnitPhaseObserver& observer) { phaseObserver = observer; }
 
-void RunWithUnits(const Unit* units, size_t count, const std::function<void()>& body) {
+void InitializeUnits(const Unit* units, size_t count) {
     size_t initialized = 0;
-    auto finalizeAll = [&] {
-        if (phaseObserver.finalizationStarting) phaseObserver.finalizationStarting();
-        while (initialized > 0) {
-            const Unit& unit = units[--initialized];
-            if (unit.finalize) unit.finalize();
-        }
-    };
     try {
         for (; initialized < count; ++initialized) {
             if (units[initialized].initialize) units[initialized].initialize();
         }
-        if (phaseObserver.initializationDone) phaseObserver.initializationDone();
-        body();
     } catch (...) {
-        finalizeAll();
+        FinalizeUnits(units, initialized);
         throw;
     }
-    finalizeAll();
+    if (phaseObserver.initializationDone) phaseObserver.initializationDone();
+}
+
+void FinalizeUnits(const Unit* units, size_t count) {
+    if (phaseObserver.finalizationStarting) phaseObserver.finalizationStarting();
+    while (count > 0) {
+        const Unit& unit = units[--count];
+        if (unit.finalize) unit.finalize();
+    }
+}
+
+void RunWithUnits(const Unit* units, size_t count, const std::function<void()>& body) {
+    InitializeUnits(units, count);
+    try {
+        body();
+    } catch (...) {
+        FinalizeUnits(units, count);
+        throw;
+    }
+    FinalizeUnits(units, count);
 }
 
 }  // namespace rtl

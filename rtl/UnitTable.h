@@ -26,6 +26,13 @@ void SetUnitPhaseObserver(const UnitPhaseObserver& observer);
 // in which case the exception travels on after finalization.
 void RunWithUnits(const Unit* units, size_t count, const std::function<void()>& body);
 
+// The two halves of RunWithUnits, for a library whose units live from its
+// start-up call to its shut-down call rather than around one body.
+// InitializeUnits finalizes the units it did initialize before an exception
+// of an initialization travels on.
+void InitializeUnits(const Unit* units, size_t count);
+void FinalizeUnits(const Unit* units, size_t count);
+
 template <size_t N>
 void RunWithUnits(const Unit (&units)[N], const std::function<void()>& body) {
     RunWithUnits(units, N, body);

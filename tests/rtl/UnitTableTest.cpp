@@ -44,4 +44,18 @@ TEST(UnitTable, FailingInitializationFinalizesOnlyTheUnitsBeforeIt) {
     EXPECT_EQ(journal, "+A+X-A");
 }
 
+TEST(UnitTable, HalvesAsALibraryUsesThem) {
+    const rtl::Unit units[] = {{"A", InitA, FinA}, {"B", InitB, FinB}};
+    journal.clear();
+    rtl::InitializeUnits(units, 2);
+    journal += " serving ";
+    rtl::FinalizeUnits(units, 2);
+    EXPECT_EQ(journal, "+A+B serving -B-A");
+
+    const rtl::Unit failing[] = {{"A", InitA, FinA}, {"X", InitFails, FinNeverRuns}};
+    journal.clear();
+    EXPECT_THROW(rtl::InitializeUnits(failing, 2), std::runtime_error);
+    EXPECT_EQ(journal, "+A+X-A");
+}
+
 }  // namespace

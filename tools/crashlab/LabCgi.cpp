@@ -4,39 +4,21 @@
 // that kind; any other request gets a page of the lab's own.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "crash/capture/ProgramKind.h"
-#include "crash/capture/lifecycle/RuntimeLifecycle.h"
-#include "crash/hook/HookingLayer.h"
-#include "rtl/ProcessorExceptions.h"
 #include "rtl/UnitTable.h"
-#include "rtl/forms/GraphicsUnit.h"
 #include "tools/crashlab/LabKinds.h"
 #include "tools/crashlab/LabOptionsFile.h"
+#include "tools/crashlab/LabWebPage.h"
+#include "tools/crashlab/LabWebUnits.h"
 
 namespace {
 
 constexpr int kEndedByException = 1;
 constexpr int kUsageError = 2;
-
-const rtl::Unit kLabUnits[] = {rtl::kProcessorExceptionsUnit, rtl::kGraphicsUnit, faultra::kHookUnit,
-                               faultra::kCoreUnit, faultra::kRuntimeUnit};
-
-// The value of `name` in a query "a=1&b=2"; empty when absent.
-std::string QueryValue(const std::string& query, const std::string& name) {
-    size_t start = 0;
-    while (start <= query.size()) {
-        const size_t end = std::min(query.find('&', start), query.size());
-        const std::string pair = query.substr(start, end - start);
-        if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
-        start = end + 1;
-    }
-    return {};
-}
 
 std::string EnvironmentValue(const char* name) {
     char value[2048] = "";
@@ -50,15 +32,6 @@ std::string SettingOf(const std::string& file, const char* section, const char* 
     char value[2048] = "";
     GetPrivateProfileStringA(section, key, "", value, sizeof value, full);
     return value;
-}
-
-// The lab's own page, which names the kinds it raises.
-std::string LabPage(const std::string& query) {
-    std::string page = "<html><head><title>FaultraLabCgi</title></head><body>\r\n<p>FaultraLabCgi got the query \"" +
-                       query + "\". Ask for ?kind=KIND with one of:</p>\r\n<ul>\r\n";
-    for (const crashlab::LabKind& kind : crashlab::LabKinds())
-        page += std::string("<li>") + kind.name + ": " + kind.description + "</li>\r\n";
-    return page + "</ul>\r\n</body></html>\r\n";
 }
 
 const char kLabPageHeader[] = "Content-Type: text/html\r\n\r\n";
@@ -84,11 +57,12 @@ void Serve(const faultra::WebProgram& program, const std::vector<std::string>& a
     const bool fileScript = program.kind == faultra::WebProgramKind::FileScript;
     const std::string query =
         fileScript ? SettingOf(arguments[0], "CGI", "Query String") : EnvironmentValue("QUERY_STRING");
-    if (const crashlab::LabKind* kind = crashlab::FindLabKind(QueryValue(query, "kind"))) return kind->raise();
+    if (const crashlab::LabKind* kind = crashlab::FindLabKind(crashlab::QueryValue(query, "kind")))
+        return kind->raise();
     if (fileScript)
-        WriteToFile(program.outputFile, LabPage(query));
+        WriteToFile(program.outputFile, crashlab::LabPage("FaultraLabCgi", query));
     else
-        WriteToStandardOutput(LabPage(query));
+        WriteToStandardOutput(crashlab::LabPage("FaultraLabCgi", query));
 }
 
 }  // namespace
@@ -109,7 +83,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        rtl::RunWithUnits(kLabUnits, [&] {
+        rtl::RunWithUnits(crashlab::kWebLabUnits, crashlab::kWebLabUnitCount, [&] {
             if (!optionsFile.empty()) crashlab::ApplyOptionsFile(optionsFile);
             Serve(program, arguments);
         });

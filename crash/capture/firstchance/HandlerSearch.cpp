@@ -34,9 +34,10 @@ bool IsThreadProcedure(uintptr_t regionStart) {
     return Is(regionStart, &rtl::RawThreadStart) || Is(regionStart, &rtl::ThreadObjectProc);
 }
 
+// An initialization's exception is caught first by the units' start-up.
 bool IsUnitRunner(uintptr_t regionStart) {
     using Runner = void(const rtl::Unit*, size_t, const std::function<void()>&);
-    return Is(regionStart, static_cast<Runner*>(&rtl::RunWithUnits));
+    return Is(regionStart, static_cast<Runner*>(&rtl::RunWithUnits)) || Is(regionStart, &rtl::InitializeUnits);
 }
 
 // The test the C++ runtime makes for a catch clause.

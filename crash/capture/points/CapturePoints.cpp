@@ -2,6 +2,7 @@
 
 #include "crash/capture/LibraryModules.h"
 #include "crash/capture/RuntimeState.h"
+#include "crash/capture/points/ExtensionExceptions.h"
 #include "crash/capture/threads/ThreadWrappers.h"
 #include "crash/capture/web/WebPages.h"
 #include "crash/hook/HookingLayer.h"
@@ -16,7 +17,7 @@ void InstallCapturePoints(HookingLayer& hooks) {
     InstallRaiseNotification();
     InstallThreadExceptionCapture();
     InstallThreadWrappers(hooks.imports, LibraryModules());
-    InstallWebEntryPoints(hooks, Runtime().thisModule);
+    InstallWebEntryPoints(hooks, Runtime().thisModule, &ServeExtensionRequest);
 }
 
 void RemoveCapturePoints() {

@@ -9,10 +9,10 @@
 namespace faultra {
 namespace {
 
-using ExtensionProc = DWORD(WINAPI*)(EXTENSION_CONTROL_BLOCK*);
 using WriteClientFn = BOOL(WINAPI*)(HCONN, LPVOID, LPDWORD, DWORD);
 
 ExtensionProc replacedProc = nullptr;
+ExtensionServing serving = nullptr;
 // The request being served (the last one entered) and the server's own
 // write routine that the runtime's stands in for.
 std::atomic<EXTENSION_CONTROL_BLOCK*> serverBlock{nullptr};
@@ -33,14 +33,15 @@ DWORD WINAPI ExtensionProcReplacement(EXTENSION_CONTROL_BLOCK* block) {
             block->WriteClient = &KeepingWriteClient;
         }
     }
-    return replacedProc(block);
+    return serving(replacedProc, block);
 }
 
 }  // namespace
 
-void InstallExtensionRequests(DetourList& detours, HMODULE module) {
+void InstallExtensionRequests(DetourList& detours, HMODULE module, ExtensionServing serve) {
     void* entry = reinterpret_cast<void*>(GetProcAddress(module, "HttpExtensionProc"));
     if (!entry) return;
+    serving = serve;
     replacedProc = reinterpret_cast<ExtensionProc>(
         detours.detour(entry, reinterpret_cast<void*>(&ExtensionProcReplacement), "HttpExtensionProc"));
 }

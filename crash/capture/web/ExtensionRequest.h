@@ -8,11 +8,16 @@ namespace faultra {
 
 class DetourList;
 
+using ExtensionProc = DWORD(WINAPI*)(EXTENSION_CONTROL_BLOCK*);
+// Serves a request through the extension's own routine: where an exception
+// that escapes the extension meets the runtime.
+using ExtensionServing = DWORD (*)(ExtensionProc extension, EXTENSION_CONTROL_BLOCK* block);
+
 // "HttpExtensionProc" of `module`, detoured: on every request the runtime
 // remembers the request's control block and puts its own write routine in
 // place of the server's, which keeps what the extension writes as the last
-// page and passes it on.
-void InstallExtensionRequests(DetourList& detours, HMODULE module);
+// page and passes it on; then `serve` runs the extension.
+void InstallExtensionRequests(DetourList& detours, HMODULE module, ExtensionServing serve);
 
 // Answers the request being served with a page of the runtime's own: status
 // 200, the header through the server's support routine, the page through

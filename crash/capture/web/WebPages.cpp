@@ -2,7 +2,6 @@
 
 #include "crash/capture/LibraryModules.h"
 #include "crash/capture/ProgramKind.h"
-#include "crash/capture/web/ExtensionRequest.h"
 #include "crash/capture/web/LastWebPage.h"
 #include "crash/capture/web/StandardOutputPages.h"
 #include "crash/capture/web/WebPage.h"
@@ -38,11 +37,11 @@ void LoadLastWebPage(ExceptionBeingHandled& exception) {
 
 }  // namespace
 
-void InstallWebEntryPoints(HookingLayer& hooks, HMODULE module) {
+void InstallWebEntryPoints(HookingLayer& hooks, HMODULE module, ExtensionServing serve) {
     // Another program's standard output is no page.
     if (RecogniseWebProgram(module).kind == WebProgramKind::StandardOutputScript)
         InstallStandardOutputPages(hooks.imports, LibraryModules());
-    InstallExtensionRequests(hooks.detours, module);
+    InstallExtensionRequests(hooks.detours, module, serve);
 }
 
 void InstallWebPageSteps() {
