@@ -17,18 +17,22 @@ add_test(NAME wine_session_end COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-session.sh
 set_tests_properties(wine_session_end PROPERTIES FIXTURES_CLEANUP wine_session)
 
 # Adds a GoogleTest executable run under Wine: mendora_windows_test(name
-# sources... [TEST_PREFIX prefix] [FIXTURE fixture]). Its tests require the
+# sources... [TEST_PREFIX prefix] [FIXTURE fixture] [TIMEOUT seconds]; each
+# test may take 120 s unless TIMEOUT says otherwise). Its tests require the
 # Wine session, or FIXTURE instead, whose own tests must then require the
 # session (one fixture: the properties of discovered tests hold no lists).
 function(mendora_windows_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 test "" "TEST_PREFIX;FIXTURE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 test "" "TEST_PREFIX;FIXTURE;TIMEOUT" "")
   if(NOT test_FIXTURE)
     set(test_FIXTURE wine_session)
+  endif()
+  if(NOT test_TIMEOUT)
+    set(test_TIMEOUT 120)
   endif()
   add_executable(${name} ${test_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${test_TEST_PREFIX}"
-    PROPERTIES FIXTURES_REQUIRED ${test_FIXTURE} TIMEOUT 120)
+    PROPERTIES FIXTURES_REQUIRED ${test_FIXTURE} TIMEOUT ${test_TIMEOUT})
 endfunction()
 
 # minizip, cross-built by scripts/setup.sh from Debian's zlib sources.

@@ -79,7 +79,6 @@ public:
     void SetReproduceSteps(const std::string& steps) { reproduceSteps_ = steps; }
 
     void SetLogCapacity(uint32_t value);  // 0 would keep no report at all
-    void SetLeakFlags(uint8_t value) { values_.LeakFlags = value; }  // no notification
 
     FAULTRA_OPTIONS(FAULTRA_OPTION_ACCESSORS, , )
 

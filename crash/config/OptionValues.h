@@ -14,22 +14,23 @@ namespace faultra {
 #define FAULTRA_LOG_FLAGS(BIT) \
     BIT(SkipDuplicates)        \
     BIT(AskReproduceSteps) BIT(ResetOnNewVersion) BIT(ComputerNameInLogName) BIT(ModulesSections) BIT(CpuSections)
-#define FAULTRA_SEND_FLAGS(BIT)                                                                                  \
-    BIT(ShowSendProgress)                                                                                        \
-    BIT(ShowSendResult) BIT(SendWholeLog) BIT(AttachXmlCopy) BIT(AttachScreenshot) BIT(ScreenshotForegroundOnly) \
-        BIT(AttachLastHtmlPage) BIT(SendInBackground) BIT(StampAttachmentTime) BIT(StampAttachmentComputer)      \
-            BIT(AttachMinidump)
-#define FAULTRA_DIALOG_FLAGS(BIT)                                                                            \
-    BIT(SendCheckedAtStart)                                                                                  \
-    BIT(ScreenshotCheckedAtStart) BIT(ShowCopyChoice) BIT(ShowDetailsControl) BIT(OpenDetailed) BIT(TopMost) \
-        BIT(OwnLook) BIT(ShowSendChoice) BIT(ShowScreenshotChoice) BIT(ShowHelpButton)
+#define FAULTRA_SEND_FLAGS(BIT)                                                                                      \
+    BIT(ShowSendProgress)                                                                                            \
+    BIT(ShowSendResult)                                                                                              \
+    BIT(SendWholeLog) BIT(AttachXmlCopy) BIT(AttachScreenshot) BIT(ScreenshotForegroundOnly) BIT(AttachLastHtmlPage) \
+        BIT(SendInBackground) BIT(StampAttachmentTime) BIT(StampAttachmentComputer) BIT(AttachMinidump)
+#define FAULTRA_DIALOG_FLAGS(BIT)                                                                               \
+    BIT(SendCheckedAtStart)                                                                                     \
+    BIT(ScreenshotCheckedAtStart)                                                                               \
+    BIT(ShowCopyChoice) BIT(ShowDetailsControl) BIT(OpenDetailed) BIT(TopMost) BIT(OwnLook) BIT(ShowSendChoice) \
+        BIT(ShowScreenshotChoice) BIT(ShowHelpButton)
 #define FAULTRA_CALL_STACK_FLAGS(BIT) \
     BIT(StackWalkModeA) BIT(StackWalkModeB) BIT(ListLibraryThreads) BIT(ListSystemThreads) BIT(CompactStackNames)
-#define FAULTRA_BEHAVIOUR_FLAGS(BIT)                                                                 \
-    BIT(PauseLibraryThreads)                                                                         \
-    BIT(MainThreadNotPaused) BIT(PauseSystemThreads) BIT(MainModuleRule) BIT(ClipboardOnSendFailure) \
-        BIT(KeepPackageOnSendFailure) BIT(HandleSafecallErrors) BIT(AlwaysRunPreviousHandling)       \
-            BIT(ReportHandledExceptions)
+#define FAULTRA_BEHAVIOUR_FLAGS(BIT)                                                                      \
+    BIT(PauseLibraryThreads)                                                                              \
+    BIT(MainThreadNotPaused)                                                                              \
+    BIT(PauseSystemThreads) BIT(MainModuleRule) BIT(ClipboardOnSendFailure) BIT(KeepPackageOnSendFailure) \
+        BIT(HandleSafecallErrors) BIT(AlwaysRunPreviousHandling) BIT(ReportHandledExceptions)
 
 #define FAULTRA_BIT_ENUMERATOR(Name) Name,
 #define FAULTRA_BIT_NAME(Name) #Name,
@@ -112,7 +113,7 @@ constexpr Set Bits(std::initializer_list<int> bits) {
            faultra::kCallStackFlagNames, Plain)                                                                      \
     OPTION(uint16_t, BehaviourFlags, Bits<uint16_t>({MainModuleRule, ClipboardOnSendFailure, HandleSafecallErrors}), \
            faultra::kBehaviourFlagNames, Plain)                                                                      \
-    OPTION(uint8_t, LeakFlags, Bits<uint8_t>({1, 2, 3, 4}), {}, Own)                                                 \
+    OPTION(uint8_t, LeakFlags, Bits<uint8_t>({1, 2, 3, 4}), {}, Plain)                                               \
     OPTION(uint8_t, RepeatAction, 2, {}, Plain)                                                                      \
     OPTION(uint32_t, RepeatCount, 10, {}, Plain)                                                                     \
     OPTION(uint32_t, RepeatMinutes, 1, {}, Plain)                                                                    \

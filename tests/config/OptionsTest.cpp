@@ -146,15 +146,16 @@ TEST(Options, ChangesPublishOnceOutsideAnUpdate) {
     CountingOptions options;
     options.SetDialogKind(3);
     options.Filters().Add({});
-    EXPECT_EQ(options.publications, 2);
+    options.SetLeakFlags(0x11);
+    EXPECT_EQ(options.publications, 3);
     options.BeginUpdate();
     options.SetDialogKind(1);
     options.SetText(5, "Geral");
     options.EndUpdate();
-    EXPECT_EQ(options.publications, 2);
+    EXPECT_EQ(options.publications, 3);
     TFaultraModuleOptions source("");
     options.Assign(&source);
-    EXPECT_EQ(options.publications, 3);
+    EXPECT_EQ(options.publications, 4);
 }
 
 TEST(Options, TextsExpandEnvironmentReferences) {

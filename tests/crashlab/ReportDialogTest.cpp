@@ -185,7 +185,8 @@ TEST(ReportDialog, MessageBoxKindShowsTheMessage) {
 TEST(ReportDialog, NoDialogKindLeavesNothingWaiting) {
     const std::string folder = WorkFolder("no-dialog", "DialogKind = 0\nTerminateButtonAfter = 0\n");
     auto lab = Lab(folder, "read-av");
-    ASSERT_TRUE(lab->waitForExit(5000));
+    // A dialog would wait for ever; the bound only leaves a busy machine time.
+    ASSERT_TRUE(lab->waitForExit(20000));
     EXPECT_EQ(lab->exitCode(), 0u);
 }
 
