@@ -227,13 +227,22 @@ def delivered_at_next_start(case, folder):
         fail(case, f"{len(texts)} waited, {len(copies)} arrived, {len(waiting_texts(folder))} still wait")
 
 
-# A server that takes the connection and hangs: the budget ends the send at
-# the fault and at the next start, and the report still waits.
-with HangingServer() as hanging:
-    folder = lab_folder("hanging", smtp_options(hanging.port))
-    took = [run_lab(folder, "read-av", "--send-budget", "3"), run_lab(folder, "abort", "--send-budget", "3")]
-if any(seconds > 25 for seconds in took) or len(waiting_texts(folder)) != 1:
-    fail("hanging", f"the runs took {took} s; the outbox holds {outbox(folder)}")
+# A server that takes the connection and hangs, for mail and for the HTTP
+# upload: the budget ends the send at the fault (which says it failed) and at
+# the next start, and the report still waits.
+for case, options, channel in [("hanging", smtp_options, "e-mail"), ("web-hanging", http_options, "web")]:
+    with HangingServer() as hanging:
+        folder = lab_folder(case, options(hanging.port))
+        took, said = [], []
+        for kind in ("read-av", "abort"):
+            began = time.monotonic()
+            output, _ = start_lab(folder, kind, "--send-budget", "3").communicate(timeout=240)
+            took.append(round(time.monotonic() - began, 1))
+            said += [line for line in output.decode("cp1252").splitlines() if line.startswith("send failed:")]
+    if any(seconds > 20 for seconds in took) or len(waiting_texts(folder)) != 1:
+        fail(case, f"the runs took {took} s; the outbox holds {outbox(folder)}")
+    if len(said) != 1 or not said[0].startswith(f"send failed: {channel}: "):
+        fail(case, f"lab said {said}")
 
 # The lab killed in the middle of sending: the report waits whole and goes
 # at the next start.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "base/AsciiCase.h"
 #include "base/Base64.h"
@@ -23,6 +24,13 @@ constexpr DWORD kSecureFlags =
 constexpr size_t kBlock = 4096;
 // A server that keeps redirecting is given up on rather than followed forever.
 constexpr int kRedirectLimit = 20;
+
+// What one read of an answer brought, shared with the read that may outlive
+// its caller.
+struct TReadBlock {
+    char bytes[kBlock];
+    DWORD read = 0;
+};
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -94,15 +102,16 @@ void THTTPConnectionBase::Open() {
     Notify(THTTPNotify::Connecting);
     if (library_.Usable() && urlValid_) {
         const std::string proxyAddress = proxy_.host + ":" + std::to_string(proxy_.port);
-        internet_ = useProxy_ ? library_.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PROXY, proxyAddress.c_str(),
-                                                       "<local>", 0)
-                              : library_.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        internet_ = handles_.Keep(
+            useProxy_
+                ? library_.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PROXY, proxyAddress.c_str(), "<local>", 0)
+                : library_.InternetOpenA("FaultraLog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     }
     if (internet_ != nullptr) {
         library_.BoundByBudget(internet_);
-        connection_ = library_.InternetConnectA(internet_, url_.host.c_str(), static_cast<INTERNET_PORT>(port_),
-                                                url_.user.c_str(), url_.password.c_str(), INTERNET_SERVICE_HTTP,
-                                                INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION, 0);
+        connection_ = handles_.Keep(library_.InternetConnectA(
+            internet_, url_.host.c_str(), static_cast<INTERNET_PORT>(port_), url_.user.c_str(), url_.password.c_str(),
+            INTERNET_SERVICE_HTTP, INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION, 0));
     }
     if (connection_ == nullptr) {
         CloseHandles();
@@ -113,16 +122,14 @@ void THTTPConnectionBase::Open() {
 
 void THTTPConnectionBase::Close() {
     Notify(THTTPNotify::Disconnecting);
-    const bool closed = (connection_ == nullptr || library_.InternetCloseHandle(connection_)) &&
-                        (internet_ == nullptr || library_.InternetCloseHandle(internet_));
+    const bool closed = handles_.CloseAll();
     connection_ = internet_ = nullptr;
     if (!closed) throw rtl::Exception("Cannot close the HTTP connection with the host: " + url_.host);
     Notify(THTTPNotify::Disconnected);
 }
 
 void THTTPConnectionBase::CloseHandles() {
-    if (connection_ != nullptr) library_.InternetCloseHandle(connection_);
-    if (internet_ != nullptr) library_.InternetCloseHandle(internet_);
+    handles_.CloseAll();
     connection_ = internet_ = nullptr;
 }
 
@@ -257,9 +264,9 @@ bool THTTPConnectionBase::Send(THTTPResponse& response, bool reportProgress) {
         }
 
         const std::string object = pieces.directory + pieces.page + query;
-        HINTERNET request =
+        HINTERNET request = handles_.Keep(
             library_.HttpOpenRequestA(connection_, method_ == THTTPMethod::Get ? "GET" : "POST", object.c_str(),
-                                      nullptr, nullptr, nullptr, kRequestFlags | (secure_ ? kSecureFlags : 0), 0);
+                                      nullptr, nullptr, nullptr, kRequestFlags | (secure_ ? kSecureFlags : 0), 0));
         if (request == nullptr) return Fail(response, GetLastError());
         const bool performed = [&] {
             if (secure_) {
@@ -291,15 +298,20 @@ bool THTTPConnectionBase::Send(THTTPResponse& response, bool reportProgress) {
             INTERNET_BUFFERSA buffers{};
             buffers.dwStructSize = sizeof buffers;
             buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-            if (!library_.HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) return false;
+            if (!handles_.Call([send = library_.HttpSendRequestExA, request, buffers]() mutable {
+                    return send(request, &buffers, nullptr, 0, 0);
+                })) {
+                return false;
+            }
             for (size_t written = 0; written < body.size();) {
                 const DWORD block = static_cast<DWORD>(std::min(kBlock, body.size() - written));
-                DWORD done = 0;
-                if (!library_.InternetWriteFile(request, body.data() + written, block, &done)) return false;
+                if (!handles_.Write(request, body.substr(written, block))) return false;
                 written += block;
                 if (reportProgress) Notify(THTTPNotify::Sending, static_cast<int>(written * 50 / body.size()));
             }
-            if (!library_.HttpEndRequestA(request, nullptr, 0, 0)) return false;
+            if (!handles_.Call([end = library_.HttpEndRequestA, request] { return end(request, nullptr, 0, 0); })) {
+                return false;
+            }
 
             std::string status;
             if (!library_.QueryText(request, HTTP_QUERY_STATUS_CODE, status)) return false;
@@ -309,12 +321,15 @@ bool THTTPConnectionBase::Send(THTTPResponse& response, bool reportProgress) {
             std::string length;
             const long long contentLength =
                 library_.QueryText(request, HTTP_QUERY_CONTENT_LENGTH, length) ? std::atoll(length.c_str()) : 1;
+            const auto block = std::make_shared<TReadBlock>();
             for (;;) {
-                char block[kBlock];
-                DWORD read = 0;
-                if (!library_.InternetReadFile(request, block, sizeof block, &read)) return false;
-                if (read == 0) break;
-                response.body.append(block, read);
+                if (!handles_.Call([read = library_.InternetReadFile, request, block] {
+                        return read(request, block->bytes, sizeof block->bytes, &block->read);
+                    })) {
+                    return false;
+                }
+                if (block->read == 0) break;
+                response.body.append(block->bytes, block->read);
                 if (reportProgress && contentLength > 0) {
                     const long long share = 50 + static_cast<long long>(response.body.size()) * 50 / contentLength;
                     Notify(THTTPNotify::Sending, static_cast<int>(std::min(share, 100LL)));
@@ -323,7 +338,7 @@ bool THTTPConnectionBase::Send(THTTPResponse& response, bool reportProgress) {
             return true;
         }();
         const DWORD error = performed ? 0 : GetLastError();
-        library_.InternetCloseHandle(request);
+        handles_.Close(request);
         if (!performed) return Fail(response, error);
 
         std::string target;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "crash/delivery/web/InternetHandles.h"
 #include "crash/delivery/web/WebAddress.h"
 #include "crash/delivery/web/WinInetLibrary.h"
 #include "rtl/Exceptions.h"
@@ -85,6 +86,7 @@ private:
     void CloseHandles();
 
     TWinInetLibrary library_;
+    TInternetHandles handles_{library_};
     TWebAddress url_;
     bool urlValid_;
     int port_;

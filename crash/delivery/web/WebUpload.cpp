@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "base/Base64.h"
 #include "crash/delivery/web/FileBytes.h"
+#include "crash/delivery/web/InternetHandles.h"
 #include "crash/delivery/web/MultipartBody.h"
 #include "crash/delivery/web/ProxyAuthorization.h"
 #include "crash/delivery/web/WinInetLibrary.h"
@@ -22,24 +24,6 @@ constexpr DWORD kSecureFlags =
     INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID | INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
 constexpr size_t kBlock = 1024;
 constexpr long kStatusNotANumber = LONG_MAX;
-
-// The handles of one upload, closed newest first.
-class Session {
-public:
-    explicit Session(const TWinInetLibrary& library) : library_(library) {}
-    ~Session() {
-        for (auto handle = handles_.rbegin(); handle != handles_.rend(); ++handle)
-            library_.InternetCloseHandle(*handle);
-    }
-    HINTERNET Keep(HINTERNET handle) {
-        if (handle != nullptr) handles_.push_back(handle);
-        return handle;
-    }
-
-private:
-    const TWinInetLibrary& library_;
-    std::vector<HINTERNET> handles_;
-};
 
 TUploadResult Failed(const TWinInetLibrary& library, DWORD code) {
     return {static_cast<long>(code), library.ErrorText(code)};
@@ -85,7 +69,7 @@ TUploadResult UploadByHttp(const TUploadRequest& request, bool secure, TUploadPr
     const std::string body = multipart.Finish();
     progress.Progress(TUploadStep::Connecting, body.size(), 0);
 
-    Session session(library);
+    TInternetHandles session(library);
     const HINTERNET internet = session.Keep(OpenInternet(library, request));
     if (internet == nullptr) return Failed(library, GetLastError());
     const HINTERNET connection =
@@ -130,16 +114,24 @@ TUploadResult UploadByHttp(const TUploadRequest& request, bool secure, TUploadPr
     INTERNET_BUFFERSA buffers{};
     buffers.dwStructSize = sizeof buffers;
     buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-    if (!library.HttpSendRequestExA(post, &buffers, nullptr, 0, 0)) return Failed(library, GetLastError());
+    if (!session.Call([send = library.HttpSendRequestExA, post, buffers]() mutable {
+            return send(post, &buffers, nullptr, 0, 0);
+        })) {
+        return Failed(library, GetLastError());
+    }
     for (size_t written = 0; written < body.size();) {
         const DWORD block = static_cast<DWORD>(std::min(kBlock, body.size() - written));
-        DWORD done = 0;
-        library.InternetWriteFile(post, body.data() + written, block, &done);
+        // A server that answers before taking the whole body has its say below.
+        if (!session.Write(post, body.substr(written, block)) && GetLastError() == ERROR_INTERNET_TIMEOUT) {
+            return Failed(library, ERROR_INTERNET_TIMEOUT);
+        }
         written += block;
         progress.Progress(TUploadStep::Sending, body.size(), written);
     }
     // Only a reply without a status line makes the end call's failure matter.
-    const DWORD endError = library.HttpEndRequestA(post, nullptr, 0, 0) ? 0 : GetLastError();
+    const DWORD endError =
+        session.Call([end = library.HttpEndRequestA, post] { return end(post, nullptr, 0, 0); }) ? 0 : GetLastError();
+    if (endError == ERROR_INTERNET_TIMEOUT) return Failed(library, endError);
 
     std::string status;
     const bool number = library.QueryText(post, HTTP_QUERY_STATUS_CODE, status) && !status.empty() &&
@@ -170,13 +162,20 @@ TUploadResult UploadByFtp(const TUploadRequest& request, TUploadProgress& progre
     }
     progress.Progress(TUploadStep::Connecting, total, 0);
 
-    Session session(library);
+    TInternetHandles session(library);
     const HINTERNET internet = session.Keep(OpenInternet(library, request));
     if (internet == nullptr) return Failed(library, GetLastError());
-    const HINTERNET connection = session.Keep(library.InternetConnectA(
-        internet, request.host.c_str(), static_cast<INTERNET_PORT>(request.port), request.user.c_str(),
-        request.password.c_str(), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0));
-    if (connection == nullptr) return Failed(library, GetLastError());
+    // An FTP connection logs in before it answers.
+    const auto connection = std::make_shared<HINTERNET>();
+    if (!session.Call([connect = library.InternetConnectA, internet, connection, host = request.host,
+                       port = request.port, user = request.user, password = request.password] {
+            *connection = connect(internet, host.c_str(), static_cast<INTERNET_PORT>(port), user.c_str(),
+                                  password.c_str(), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0);
+            return *connection != nullptr;
+        })) {
+        return Failed(library, GetLastError());
+    }
+    session.Keep(*connection);
     progress.Progress(TUploadStep::Connected, total, 0);
 
     const std::string folder = request.path.empty() || request.path.back() == '/' ? request.path : request.path + "/";
@@ -184,20 +183,24 @@ TUploadResult UploadByFtp(const TUploadRequest& request, TUploadProgress& progre
         std::string bytes;
         if (!ReadFileBytes(attachment.path, bytes)) continue;
         const std::string remote = folder + attachment.name.substr(attachment.name.find_last_of("\\/") + 1);
-        const HINTERNET file =
-            library.FtpOpenFileA(connection, remote.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
-        if (file == nullptr) return Failed(library, GetLastError());
+        const auto file = std::make_shared<HINTERNET>();
+        if (!session.Call([open = library.FtpOpenFileA, connection = *connection, file, remote] {
+                *file = open(connection, remote.c_str(), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+                return *file != nullptr;
+            })) {
+            return Failed(library, GetLastError());
+        }
+        session.Keep(*file);
         // Without a status to read afterwards, a write that fails is the
         // only sign that the file did not arrive whole.
         DWORD writeError = 0;
         for (size_t written = 0; written < bytes.size() && writeError == 0;) {
             const DWORD block = static_cast<DWORD>(std::min(kBlock, bytes.size() - written));
-            DWORD done = 0;
-            if (!library.InternetWriteFile(file, bytes.data() + written, block, &done)) writeError = GetLastError();
+            if (!session.Write(*file, bytes.substr(written, block))) writeError = GetLastError();
             written += block;
             progress.Progress(TUploadStep::Sending, total, written);
         }
-        if (!library.InternetCloseHandle(file) && writeError == 0) writeError = GetLastError();
+        if (!session.Close(*file) && writeError == 0) writeError = GetLastError();
         if (writeError != 0) return Failed(library, writeError);
     }
     return {};
