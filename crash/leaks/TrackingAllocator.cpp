@@ -18,6 +18,16 @@ MisuseHandOver misuse;
 
 enum class Misuse { None, Overrun, SecondRelease };
 
+// Word by word, never as the string copy the compiler would make of the
+// loop: the header's words are not aligned, which the processor's string
+// copy takes several times longer for (most of the tracker's cost).
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void CopyStackWords(uint32_t* to, const uint32_t* from,
+                                                                                  size_t words) {
+    size_t i = 0;
+    for (; i < words; ++i) to[i] = from[i];
+    for (; i < kStackWords; ++i) to[i] = 0;
+}
+
 // The stack of the code that asked for the memory, and the return addresses
 // along its saved frame pointers (which stop where the chain stops rising
 // or leaves the stack).
@@ -28,9 +38,8 @@ void Record(TrackedBlockHeader* block, size_t wholeSize, void* const* caller) {
     const uintptr_t stackBase = base::CurrentStackBounds().base;
     const uintptr_t from = reinterpret_cast<uintptr_t>(caller);
     const size_t available = from < stackBase ? stackBase - from : 0;
-    const size_t copied = available < sizeof block->StackWords ? available : sizeof block->StackWords;
-    std::memcpy(block->StackWords, caller, copied);
-    std::memset(reinterpret_cast<char*>(block->StackWords) + copied, 0, sizeof block->StackWords - copied);
+    const size_t words = available / sizeof(uint32_t) < kStackWords ? available / sizeof(uint32_t) : kStackWords;
+    CopyStackWords(block->StackWords, reinterpret_cast<const uint32_t*>(caller), words);
     const auto* frame = reinterpret_cast<void* const*>(caller - 1);
     size_t i = 0;
     for (uintptr_t last = from; i < kStackWords; ++i) {
