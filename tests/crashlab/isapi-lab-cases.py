@@ -88,15 +88,31 @@ with Lighttpd(scratch, make_certificate(scratch)) as server:
     for exception_type, routine in ((b"EConvertError", b"ConvertError"), (b"EAccessViolation",
                                                                           b"ReadAccessViolation")):
         check(f"{exception_type.decode()} in the log", b"2.5 Type          : " + exception_type in log and
-              re.search(rb"\|FaultraLabIsapi\.dll\|LabKinds\.cpp\| *\| *" + routine + rb" *\|\d+\[", log),
+              re.search(rb"\|FaultraLabIsapi\.dll *\|LabKinds\.cpp *\| *\| *" + routine + rb" *\|\d+\[", log),
               log[:300])
     check("request handler in the stacks",
-          len(re.findall(rb"\|FaultraLabIsapi\.dll\|LabIsapi\.cpp\| *\| *HttpExtensionProc *\|\d+\[", log)) == 2)
+          len(re.findall(rb"\|FaultraLabIsapi\.dll *\|LabIsapi\.cpp *\| *\| *HttpExtensionProc *\|\d+\[", log)) == 2)
 
     archives = uploaded_archives(server)
     check("one upload per report", len(archives) == 2, len(archives))
-    for archive in archives:
-        names = archive.namelist()
-        check("last page is the library's own", "LastHTMLPage.html" in names and
-              archive.read("LastHTMLPage.html") == own.get("body"), names)
+    last_page_of_each = [archive.read("LastHTMLPage.html") if "LastHTMLPage.html" in archive.namelist() else None
+                         for archive in archives]
+    check("last page is the library's own", last_page_of_each == [own.get("body")] * 2, last_page_of_each)
+
+    # Served together: the error page goes to the request whose thread
+    # raised, not to the one that came in last and is still being served.
+    output = folder / "together.txt"
+    raising, waiting = "kind=convert-error&wait=1500", "loja=7&wait=3000"
+    run = subprocess.run(["wine", str(folder / host.name), "--together", library.name, windows_path(output), raising,
+                          waiting], capture_output=True, timeout=300, stdin=subprocess.DEVNULL, cwd=folder)
+    check("host served both at once", run.returncode == 0, (run.returncode, run.stderr[-500:]))
+    answers = responses(output.read_bytes() if output.exists() else b"")
+    raised, served = answers.get(raising, {}), answers.get(waiting, {})
+    check("together: the raising request got the error page",
+          raised.get("returned") == HSE_STATUS_ERROR and raised.get("status") == b"200 Error" and
+          len(IDENTIFIER.findall(raised.get("body", b""))) == 1, raised)
+    check("together: the other request got only its own page",
+          served.get("returned") == HSE_STATUS_SUCCESS and served.get("writes") == 1 and
+          b'FaultraLabIsapi got the query "loja=7&wait=3000"' in served.get("body", b"") and
+          not IDENTIFIER.search(served.get("body", b"")), served)
 cases.finish()

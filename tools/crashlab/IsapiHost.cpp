@@ -1,23 +1,28 @@
 // IsapiHost: stands for a web server that runs extension libraries, which
 // does not run here. It loads a library, starts it, hands it one GET request
 // for each query named, with a control block as such a server fills it in,
-// stops and unloads it. What the library sent for each request is appended
-// to the output file:
+// stops and unloads it. With --together the requests are served at once,
+// each on a thread of its own, started in their order 200 ms apart. What
+// the library sent for each request is appended to the output file, in the
+// order of the queries:
 //   request: QUERY / returned: CODE / status code: N / status: TEXT /
 //   writes: N / header: LENGTH, the bytes / body: LENGTH, the bytes
 // each line ended by "\r\n".
-// Usage: IsapiHost LIBRARY OUTPUT_FILE QUERY...
+// Usage: IsapiHost [--together] LIBRARY OUTPUT_FILE QUERY...
 #include <httpext.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kStartFailed = 1;
 constexpr int kUsageError = 2;
+// Between the starts of requests served together.
+constexpr DWORD kStagger = 200;
 
 // One request's connection: what the server knows of it and what the
 // library sent.
@@ -81,27 +86,37 @@ BOOL WINAPI ServerSupportFunction(HCONN connection, DWORD request, LPVOID buffer
     return TRUE;
 }
 
-void Serve(PFN_HTTPEXTENSIONPROC extension, const std::string& query, FILE* output) {
+// One request as the server hands it to the library, and what came back.
+struct Request {
     Connection connection;
-    connection.query = query;
-    std::string method = "GET";
-    std::string empty;
     EXTENSION_CONTROL_BLOCK block{};
+    DWORD returned = 0;
+};
+
+void Serve(PFN_HTTPEXTENSIONPROC extension, Request& request) {
+    static char method[] = "GET";
+    static char empty[] = "";
+    EXTENSION_CONTROL_BLOCK& block = request.block;
     block.cbSize = sizeof block;
     block.dwVersion = MAKELONG(HSE_VERSION_MINOR, HSE_VERSION_MAJOR);
-    block.ConnID = &connection;
-    block.lpszMethod = method.data();
-    block.lpszQueryString = connection.query.data();
-    block.lpszPathInfo = empty.data();
-    block.lpszPathTranslated = empty.data();
-    block.lpszContentType = empty.data();
+    block.ConnID = &request.connection;
+    block.lpszMethod = method;
+    block.lpszQueryString = request.connection.query.data();
+    block.lpszPathInfo = empty;
+    block.lpszPathTranslated = empty;
+    block.lpszContentType = empty;
     block.GetServerVariable = GetServerVariable;
     block.WriteClient = WriteClient;
     block.ReadClient = ReadClient;
     block.ServerSupportFunction = ServerSupportFunction;
-    const DWORD returned = extension(&block);
+    request.returned = extension(&block);
+}
+
+void Record(const Request& request, FILE* output) {
+    const Connection& connection = request.connection;
     std::fprintf(output, "request: %s\r\nreturned: %lu\r\nstatus code: %lu\r\nstatus: %s\r\nwrites: %d\r\n",
-                 query.c_str(), returned, block.dwHttpStatusCode, connection.status.c_str(), connection.writes);
+                 connection.query.c_str(), request.returned, request.block.dwHttpStatusCode, connection.status.c_str(),
+                 connection.writes);
     std::fprintf(output, "header: %u\r\n%s\r\n", static_cast<unsigned>(connection.header.size()),
                  connection.header.c_str());
     std::fprintf(output, "body: %u\r\n", static_cast<unsigned>(connection.body.size()));
@@ -110,11 +125,39 @@ void Serve(PFN_HTTPEXTENSIONPROC extension, const std::string& query, FILE* outp
     std::fflush(output);
 }
 
+struct Worker {
+    PFN_HTTPEXTENSIONPROC extension;
+    Request* request;
+};
+
+DWORD WINAPI ServeOnThread(LPVOID parameter) {
+    const Worker& worker = *static_cast<Worker*>(parameter);
+    Serve(worker.extension, *worker.request);
+    return 0;
+}
+
+void ServeTogether(PFN_HTTPEXTENSIONPROC extension, std::vector<Request>& requests) {
+    std::vector<Worker> workers;
+    for (Request& request : requests) workers.push_back({extension, &request});
+    std::vector<HANDLE> threads;
+    for (Worker& worker : workers) {
+        if (!threads.empty()) Sleep(kStagger);
+        threads.push_back(CreateThread(nullptr, 0, ServeOnThread, &worker, 0, nullptr));
+    }
+    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    for (HANDLE thread : threads) CloseHandle(thread);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool together = argc > 1 && std::strcmp(argv[1], "--together") == 0;
+    if (together) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: IsapiHost LIBRARY OUTPUT_FILE QUERY...\n");
+        std::fprintf(stderr, "usage: IsapiHost [--together] LIBRARY OUTPUT_FILE QUERY...\n");
         return kUsageError;
     }
     FILE* output = std::fopen(argv[2], "wb");
@@ -133,7 +176,14 @@ int main(int argc, char** argv) {
         if (library) FreeLibrary(library);
         return kStartFailed;
     }
-    for (int i = 3; i < argc; ++i) Serve(extension, argv[i], output);
+    std::vector<Request> requests(static_cast<size_t>(argc - 3));
+    for (size_t i = 0; i < requests.size(); ++i) requests[i].connection.query = argv[i + 3];
+    if (together) {
+        ServeTogether(extension, requests);
+    } else {
+        for (Request& request : requests) Serve(extension, request);
+    }
+    for (const Request& request : requests) Record(request, output);
     if (stop) stop(HSE_TERM_MUST_UNLOAD);
     FreeLibrary(library);
     std::fclose(output);

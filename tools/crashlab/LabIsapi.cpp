@@ -1,6 +1,7 @@
 // FaultraLabIsapi.dll: the crash lab as a web server's extension library.
 // "kind=KIND" in a request's query raises that kind; any other request gets
-// a page of the lab's own. The runtime lives from the server's first call,
+// a page of the lab's own; "wait=MS" first keeps the request that long (a
+// server serves several at once). The runtime lives from the server's first call,
 // GetExtensionVersion, to its last, TerminateExtension: the loader's lock,
 // held while the library is attached and detached, is no place to start or
 // stop it. "FaultraLabIsapi.options" beside the library, when present, is
@@ -8,6 +9,7 @@
 #include <httpext.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/ModuleAddress.h"
@@ -65,6 +67,8 @@ extern "C" __declspec(dllexport) BOOL WINAPI GetExtensionVersion(HSE_VERSION_INF
 
 extern "C" __declspec(dllexport) DWORD WINAPI HttpExtensionProc(EXTENSION_CONTROL_BLOCK* block) {
     const std::string query = block->lpszQueryString ? block->lpszQueryString : "";
+    if (const std::string wait = crashlab::QueryValue(query, "wait"); !wait.empty())
+        Sleep(static_cast<DWORD>(std::strtoul(wait.c_str(), nullptr, 10)));
     if (const crashlab::LabKind* kind = crashlab::FindLabKind(crashlab::QueryValue(query, "kind"))) {
         kind->raise();
         return HSE_STATUS_ERROR;

@@ -1,6 +1,8 @@
 #include "crash/capture/web/ExtensionRequest.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "crash/capture/Warnings.h"
 #include "crash/capture/web/LastWebPage.h"
@@ -13,11 +15,34 @@ using WriteClientFn = BOOL(WINAPI*)(HCONN, LPVOID, LPDWORD, DWORD);
 
 ExtensionProc replacedProc = nullptr;
 ExtensionServing serving = nullptr;
-// The request being served (the last one entered) and the server's own
-// write routine that the runtime's stands in for.
-std::atomic<EXTENSION_CONTROL_BLOCK*> serverBlock{nullptr};
+// The requests being served, by the thread that serves each: a server
+// serves several at once, and a control block is the server's only while its
+// request runs. And the server's own write routine that the runtime's
+// stands in for.
+std::mutex requestsLock;
+std::map<DWORD, EXTENSION_CONTROL_BLOCK*> requests;
 std::atomic<WriteClientFn> serverWrite{nullptr};
 std::atomic<bool> sendingOwnPage{false};
+
+class RequestBeingServed {
+public:
+    explicit RequestBeingServed(EXTENSION_CONTROL_BLOCK* block) {
+        std::lock_guard<std::mutex> hold(requestsLock);
+        requests[GetCurrentThreadId()] = block;
+    }
+    ~RequestBeingServed() {
+        std::lock_guard<std::mutex> hold(requestsLock);
+        requests.erase(GetCurrentThreadId());
+    }
+    RequestBeingServed(const RequestBeingServed&) = delete;
+    RequestBeingServed& operator=(const RequestBeingServed&) = delete;
+};
+
+EXTENSION_CONTROL_BLOCK* RequestServedBy(DWORD threadId) {
+    std::lock_guard<std::mutex> hold(requestsLock);
+    const auto found = requests.find(threadId);
+    return found != requests.end() ? found->second : nullptr;
+}
 
 BOOL WINAPI KeepingWriteClient(HCONN connection, LPVOID buffer, LPDWORD bytes, DWORD reserved) {
     if (!sendingOwnPage && buffer && bytes) KeepLastWebPage(std::string(static_cast<const char*>(buffer), *bytes));
@@ -26,13 +51,12 @@ BOOL WINAPI KeepingWriteClient(HCONN connection, LPVOID buffer, LPDWORD bytes, D
 }
 
 DWORD WINAPI ExtensionProcReplacement(EXTENSION_CONTROL_BLOCK* block) {
-    if (block) {
-        serverBlock = block;
-        if (block->WriteClient != &KeepingWriteClient) {
-            serverWrite = block->WriteClient;
-            block->WriteClient = &KeepingWriteClient;
-        }
+    if (!block) return serving(replacedProc, block);
+    if (block->WriteClient != &KeepingWriteClient) {
+        serverWrite = block->WriteClient;
+        block->WriteClient = &KeepingWriteClient;
     }
+    const RequestBeingServed request(block);
     return serving(replacedProc, block);
 }
 
@@ -46,8 +70,8 @@ void InstallExtensionRequests(DetourList& detours, HMODULE module, ExtensionServ
         detours.detour(entry, reinterpret_cast<void*>(&ExtensionProcReplacement), "HttpExtensionProc"));
 }
 
-bool AnswerExtensionRequest(const std::string& header, const std::string& page) {
-    EXTENSION_CONTROL_BLOCK* block = serverBlock;
+bool AnswerExtensionRequest(DWORD threadId, const std::string& header, const std::string& page) {
+    EXTENSION_CONTROL_BLOCK* block = RequestServedBy(threadId);
     if (!block) {
         RecordWarning(TFaultraLogErrorCode::ShowError, "ISAPI: ServerECB = nil");
         return false;

@@ -19,10 +19,10 @@ using ExtensionServing = DWORD (*)(ExtensionProc extension, EXTENSION_CONTROL_BL
 // page and passes it on; then `serve` runs the extension.
 void InstallExtensionRequests(DetourList& detours, HMODULE module, ExtensionServing serve);
 
-// Answers the request being served with a page of the runtime's own: status
-// 200, the header through the server's support routine, the page through
-// the server's write routine. False without a request or when the server
-// refused.
-bool AnswerExtensionRequest(const std::string& header, const std::string& page);
+// Answers the request that thread `threadId` is serving with a page of the
+// runtime's own: status 200, the header through the server's support
+// routine, the page through the server's write routine. False when that
+// thread serves no request or the server refused.
+bool AnswerExtensionRequest(DWORD threadId, const std::string& header, const std::string& page);
 
 }  // namespace faultra

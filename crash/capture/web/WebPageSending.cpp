@@ -50,11 +50,11 @@ std::string WebPageHeader(WebProgramKind kind, size_t size) {
     return header + "Content-Type: text/html\r\nContent-Length: " + std::to_string(size) + "\r\nContent:\r\n\r\n";
 }
 
-bool SendWebPage(const WebProgram& program, const std::string& page) {
+bool SendWebPage(const WebProgram& program, DWORD threadId, const std::string& page) {
     const std::string header = WebPageHeader(program.kind, page.size());
     switch (program.kind) {
         case WebProgramKind::ServerExtension:
-            return AnswerExtensionRequest(header, page);
+            return AnswerExtensionRequest(threadId, header, page);
         case WebProgramKind::StandardOutputScript:
             return WriteToStandardOutput(header + page);
         case WebProgramKind::FileScript:

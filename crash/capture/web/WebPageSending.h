@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "crash/capture/ProgramKind.h"
@@ -9,9 +11,10 @@ namespace faultra {
 // scripts' own carries the status line.
 std::string WebPageHeader(WebProgramKind kind, size_t size);
 
-// Answers the web request with `page` as `program` receives its requests.
+// Answers the web request with `page` as `program` receives its requests (a
+// server extension: the request the faulting thread `threadId` serves).
 // False, with a warning, when it was not sent (or no web program is
 // recognised).
-bool SendWebPage(const WebProgram& program, const std::string& page);
+bool SendWebPage(const WebProgram& program, DWORD threadId, const std::string& page);
 
 }  // namespace faultra

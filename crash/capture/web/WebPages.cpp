@@ -17,7 +17,7 @@ constexpr int kIntroductionText = 4;
 
 bool WriteWebPage(ExceptionBeingHandled& exception, const std::string& message) {
     const TFaultraModuleOptionsEx& options = *exception.options;
-    return SendWebPage(ThisWebProgram(),
+    return SendWebPage(ThisWebProgram(), exception.thread.id,
                        BuildWebPage(options.GetText(kIntroductionText) + "\r\n\r\n" + message, options));
 }
 
