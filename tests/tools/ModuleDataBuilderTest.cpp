@@ -79,7 +79,7 @@ std::string BaseName(const std::string& path) { return path.substr(path.find_las
 TEST_F(BuiltSample, EveryAddressOfTheSampleMatchesLlvmsLineOfTheRoutine) {
     const std::string table = LineTableOf(*data);
     const char* routines[] = {"sample::Accumulate", "sample::Ledger::Post", "sample::Ledger::Balance",
-                              "sample::Checked", "sample::Measure", "main"};
+                              "sample::Checked",    "sample::Measure",      "main"};
     size_t checked = 0, inlinedFromOtherFiles = 0;
     for (const char* name : routines) {
         for (const auto& [begin, end] : RoutineNamed(name).ranges) {
@@ -191,6 +191,23 @@ TEST(ModuleDataBuilder, RoutineStartingInsideALineRowStartsThere) {
         EXPECT_EQ(hit->OwnerClass, c.ownerClass) << c.offset;
         EXPECT_EQ(hit->Routine, c.routine) << c.offset;
         EXPECT_EQ(hit->SourceLine, c.line) << c.offset;
+    }
+}
+
+// Bytes 14 and 15 of the block, which the leak tracker reads before anything
+// else is up: the leak flags, and whether a library follows the main
+// program's.
+TEST_F(BuiltSample, EarlyLeakBytesCarryTheFlagsAndTheMainProgramChoice) {
+    const struct {
+        const char* options;
+        bool leaksOfMainProgram;
+        uint8_t flags, follows;
+    } cases[] = {{"", false, 0x1E, 0}, {"LeakFlags = 0x11\n", false, 0x11, 0}, {"LeakFlags = 0x11\n", true, 0x11, 1}};
+    for (const auto& c : cases) {
+        const std::string block = BuildModuleData(*image, c.options, "", BuildStampOf(0), c.leaksOfMainProgram);
+        ASSERT_GT(block.size(), 16u);
+        EXPECT_EQ(static_cast<uint8_t>(block[14]), c.flags) << c.options << c.leaksOfMainProgram;
+        EXPECT_EQ(static_cast<uint8_t>(block[15]), c.follows) << c.options << c.leaksOfMainProgram;
     }
 }
 

@@ -33,8 +33,8 @@ std::vector<faultra::RoutineEntry> RoutineTable(const ImageDebugInfo& image) {
 
 }  // namespace
 
-std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource,
-                            const std::string& password, const std::array<uint8_t, 8>& buildStamp) {
+std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource, const std::string& password,
+                            const std::array<uint8_t, 8>& buildStamp, bool leaksOfMainProgram) {
     const faultra::OptionsSource options = faultra::ParseOptionsSource(optionsSource);
     faultra::ByteWriter optionsStream;
     faultra::WriteOptionValues(optionsStream, options.values, options.filters);
@@ -42,6 +42,7 @@ std::string BuildModuleData(const ImageDebugInfo& image, const std::string& opti
     faultra::ModuleDataContents contents;
     contents.BuildStamp = buildStamp;
     contents.LeakFlags = options.values.LeakFlags;
+    contents.EarlyLeakByte = leaksOfMainProgram ? 1 : 0;
     contents.Routines = RoutineTable(image);
     contents.OptionsStream = optionsStream.Data();
     contents.PasswordCheck = faultra::PasswordCheck(password);

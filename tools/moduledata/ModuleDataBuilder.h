@@ -14,9 +14,11 @@ struct WellKnownRoutine {
 extern const WellKnownRoutine WellKnownRoutines[2];
 
 // The whole "QXDATA" block for an image: its options, routine table, password
-// check and line table (names enciphered with `password`).
-std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource,
-                            const std::string& password, const std::array<uint8_t, 8>& buildStamp);
+// check and line table (names enciphered with `password`). A library built
+// with `leaksOfMainProgram` takes its leak settings from the main program's
+// module data.
+std::string BuildModuleData(const ImageDebugInfo& image, const std::string& optionsSource, const std::string& password,
+                            const std::array<uint8_t, 8>& buildStamp, bool leaksOfMainProgram = false);
 
 // A build time as the date-time value the runtime shows: days since
 // 1899-12-30 as a little-endian double.
