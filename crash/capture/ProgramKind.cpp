@@ -74,13 +74,11 @@ WebProgram RecogniseWebProgram(HMODULE runtimeModule) {
     return program;
 }
 
-WebProgram ThisWebProgram() { return RecogniseWebProgram(Runtime().thisModule); }
+const WebProgram& ThisWebProgram() {
+    static const WebProgram program = RecogniseWebProgram(Runtime().thisModule);
+    return program;
+}
 
 bool IsWebProgram() { return ThisWebProgram().kind != WebProgramKind::None; }
-
-bool IsWebScript() {
-    const WebProgramKind kind = ThisWebProgram().kind;
-    return kind == WebProgramKind::StandardOutputScript || kind == WebProgramKind::FileScript;
-}
 
 }  // namespace faultra

@@ -27,9 +27,9 @@ struct WebProgram {
 // program now.
 WebProgram RecogniseWebProgram(HMODULE runtimeModule);
 
-// For the module that carries this runtime.
-WebProgram ThisWebProgram();
+// For the module that carries this runtime, recognised at its first report
+// and kept: neither the module nor the command line change.
+const WebProgram& ThisWebProgram();
 bool IsWebProgram();
-bool IsWebScript();
 
 }  // namespace faultra
