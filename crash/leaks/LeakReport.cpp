@@ -10,14 +10,15 @@
 
 #include "base/MemoryAccess.h"
 #include "crash/debuginfo/stack/CallSite.h"
+#include "crash/leaks/LeakSons.h"
 #include "crash/leaks/LiveBlockList.h"
+#include "crash/leaks/StaticHeldBlocks.h"
 #include "crash/leaks/TrackingAllocator.h"
 
 namespace faultra {
 namespace {
 
 constexpr int kMostLeaksReported = 1025;
-constexpr const char* kDataTypeName = "Data";
 
 LeakReportHandOver handOver;
 
@@ -64,64 +65,72 @@ bool PrintableText(const char* text) {
 // names a class is an object of that class; anything else is data.
 std::string TypeNameOf(const TrackedBlockHeader* block) {
     const auto* user = static_cast<const char*>(UserDataOf(const_cast<TrackedBlockHeader*>(block)));
-    if (block->UserSize < static_cast<int32_t>(sizeof(void*))) return kDataTypeName;
+    if (block->UserSize < static_cast<int32_t>(sizeof(void*))) return kDataLeakType;
     const void* const* table = *reinterpret_cast<const void* const* const*>(user);
-    if (!base::IsReadable(table - 1, sizeof(void*))) return kDataTypeName;
+    if (!base::IsReadable(table - 1, sizeof(void*))) return kDataLeakType;
     // A type record is its own table pointer followed by its name.
     const auto* type = static_cast<const char* const*>(table[-1]);
-    if (!base::IsReadable(type, 2 * sizeof(void*))) return kDataTypeName;
+    if (!base::IsReadable(type, 2 * sizeof(void*))) return kDataLeakType;
     const char* name = type[1];
-    if (!PrintableText(name)) return kDataTypeName;
+    if (!PrintableText(name)) return kDataLeakType;
     int status = -1;
     char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    if (status != 0 || !readable) return kDataTypeName;
+    if (status != 0 || !readable) return kDataLeakType;
     std::string text = readable;
     std::free(readable);
     return text;
 }
 
-// Blocks of one place and one size become one leak, taken while the list
-// is locked (the runtime may release blocks of the list while it reports).
-// The headers keep their sizes and marks: a leaked block may still be
-// released by the C++ runtime's clean-up afterwards.
-std::vector<LeakedBlocks> GroupLeaks(TrackedBlockHeader* head) {
-    std::vector<LeakedBlocks> groups;
+// Each leaked block as a leak of its own, taken while the list is locked
+// (the runtime may release blocks of the list while it reports). The
+// headers keep their sizes and marks: a leaked block may still be released
+// by the C++ runtime's clean-up afterwards. A block without a call site
+// could not be shown.
+std::vector<LeakedBlocks> CollectLeaks(TrackedBlockHeader* head) {
+    std::vector<LeakedBlocks> leaks;
     for (TrackedBlockHeader* block = head; block; block = block->NextBlock) {
-        if (!Counted(block)) continue;
-        LeakedBlocks group;
-        group.totalSize = block->UserSize;
-        group.count = 1;
-        for (TrackedBlockHeader* later = block->NextBlock; later; later = later->NextBlock) {
-            if (!Counted(later) || later->StackWords[0] != block->StackWords[0] || later->UserSize != block->UserSize)
-                continue;
-            later->State = UseState::Dropped;
-            group.totalSize += later->UserSize;
-            ++group.count;
+        if (!Counted(block) || block->StackWords[0] == 0) continue;
+        LeakedBlocks leak;
+        leak.totalSize = block->UserSize;
+        leak.count = 1;
+        leak.allocationAddresses.assign(block->StackWords, block->StackWords + kStackWords);
+        leak.typeName = TypeNameOf(block);
+        leaks.push_back(std::move(leak));
+    }
+    return leaks;
+}
+
+// Leaks of one place and one size become one, in the order of their first.
+std::vector<LeakedBlocks> CountAllLeaks(std::vector<LeakedBlocks> leaks) {
+    std::vector<LeakedBlocks> groups;
+    std::vector<int32_t> sizes;  // of each group's leaks
+    for (LeakedBlocks& leak : leaks) {
+        size_t group = 0;
+        while (group < groups.size() &&
+               !(sizes[group] == leak.totalSize && groups[group].allocationAddresses[0] == leak.allocationAddresses[0]))
+            ++group;
+        if (group == groups.size()) {
+            sizes.push_back(leak.totalSize);
+            groups.push_back(std::move(leak));
+            continue;
         }
-        if (block->StackWords[0] == 0) continue;
-        group.allocationAddresses.assign(block->StackWords, block->StackWords + kStackWords);
-        group.typeName = TypeNameOf(block);
-        groups.push_back(std::move(group));
+        groups[group].totalSize += leak.totalSize;
+        groups[group].count += leak.count;
     }
     return groups;
 }
 
-void HandleAnyLeak(const std::vector<LeakedBlocks>& groups) {
-    bool ready = false;
-    for (const LeakedBlocks& group : groups) {
-        if (!ready) {
-            try {
-                ready = handOver.reset && handOver.reset();
-            } catch (...) {
-            }
-            if (!ready) continue;
-        }
+// The runtime has shut down by now: the first reset that works makes it
+// able to report, and a leak met while it fails goes unreported.
+bool ResetForReport(std::vector<LeakedBlocks>& leaks) {
+    while (!leaks.empty()) {
         try {
-            handOver.addLeak(group);
+            if (handOver.reset && handOver.reset()) return true;
         } catch (...) {
         }
+        leaks.erase(leaks.begin());
     }
-    if (ready && handOver.showLeaks) handOver.showLeaks();
+    return false;
 }
 
 void ShowSectionFault(const char* section) {
@@ -142,7 +151,7 @@ void RunSection(const char* name, Section section) {
 
 void SetLeakReportHandOver(const LeakReportHandOver& newHandOver) { handOver = newHandOver; }
 
-void ReportLeaks() {
+void ReportLeaks(HMODULE module) {
     SetTrackingActive(false);
     struct Finish {
         ~Finish() {
@@ -151,15 +160,31 @@ void ReportLeaks() {
     } finish;
     LiveBlockList& list = LiveBlocks();
     if (!list.head()) return;
-    std::vector<LeakedBlocks> groups;
+    std::vector<LeakedBlocks> leaks;
     {
         LiveBlockList::Hold hold(list);
         TrackedBlockHeader* head = list.head();
+        if (LeakFlags() & kDropHarmlessLeaks)
+            RunSection("PurgeInvalidLeaks", [&] { DropBlocksHeldByStatics(head, module); });
         RunSection("RemoveExtraLeaks", [&] { DropBeyondTheMost(head); });
         RunSection("PurgeCallStacks", [&] { PurgeCallStacks(head); });
-        RunSection("CountAllLeaks", [&] { groups = GroupLeaks(head); });
+        RunSection("CollectLeaks", [&] { leaks = CollectLeaks(head); });
     }
-    RunSection("HandleAnyLeak", [&] { HandleAnyLeak(groups); });
+    if (!ResetForReport(leaks)) return;
+    // Folding looks code addresses up, which needs the runtime back; it
+    // comes before the counting, so that each object gets its own blocks.
+    if (LeakFlags() & kFoldSonsIntoObjects) RunSection("RemoveLeaksSons", [&] { FoldSons(leaks); });
+    std::vector<LeakedBlocks> groups;
+    RunSection("CountAllLeaks", [&] { groups = CountAllLeaks(std::move(leaks)); });
+    RunSection("HandleAnyLeak", [&] {
+        for (const LeakedBlocks& group : groups) {
+            try {
+                handOver.addLeak(group);
+            } catch (...) {
+            }
+        }
+        if (handOver.showLeaks) handOver.showLeaks();
+    });
 }
 
 }  // namespace faultra

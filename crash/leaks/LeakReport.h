@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 #include "crash/debuginfo/stack/LeakGroup.h"
@@ -22,7 +24,8 @@ void SetLeakReportHandOver(const LeakReportHandOver& handOver);
 // They are never given back here: the C++ runtime's own clean-up, which
 // runs after the last unit, may still release some of them. New blocks are
 // no longer tracked from here on. Each section's fault is shown with its
-// name.
-void ReportLeaks();
+// name. `module` is the one the tracker is part of, whose variables may
+// still hold blocks.
+void ReportLeaks(HMODULE module);
 
 }  // namespace faultra

@@ -41,7 +41,7 @@ void InitializeLeaks() {
 void FinalizeLeaks() {
     if (!catching || forgone || std::current_exception()) return;
     try {
-        ReportLeaks();
+        ReportLeaks(ThisModule());
     } catch (...) {
         ShowError("Error in QLeaks Finalization.");
     }

@@ -37,7 +37,30 @@ protected:
         options_ = scratch_.write("log.options", "LogLocation = " + location + "\r\n" + more);
     }
     std::string labCommand(const std::string& arguments) const {
-        return std::string("\"") + FAULTRA_LAB + "\" " + arguments + " --options \"" + options_ + "\"";
+        return std::string("\"") + lab_ + "\" " + arguments + " --options \"" + options_ + "\"";
+    }
+    // From here on the lab is a copy whose module data carry other leak
+    // flags: the byte the tracker reads at start-up, found through the
+    // copy's resources.
+    void useLabWithLeakFlags(uint8_t flags) {
+        const std::string copy = scratch_.file("FaultraLabFlags.exe");
+        ASSERT_TRUE(CopyFileA(FAULTRA_LAB, copy.c_str(), FALSE));
+        HMODULE image = LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(image, nullptr);
+        HRSRC resource = FindResourceA(image, "QXDATA", MAKEINTRESOURCEA(10));
+        ASSERT_NE(resource, nullptr);
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(image, resource)));
+        // A data file's handle is its flat view, marked in the low bits.
+        const auto* view = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(image) & ~uintptr_t{3});
+        const long flagsAt = static_cast<long>(data - view) + 14;
+        FreeLibrary(image);
+        HANDLE file = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_NE(SetFilePointer(file, flagsAt, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+        EXPECT_TRUE(WriteFile(file, &flags, 1, &written, nullptr));
+        CloseHandle(file);
+        lab_ = copy;
     }
     std::string runLab(const std::string& arguments) {
         const testsupport::CapturedRun run = testsupport::RunCaptured(labCommand(arguments));
@@ -67,6 +90,7 @@ protected:
 
     testsupport::ScratchFolder scratch_;
     std::string options_;
+    std::string lab_ = FAULTRA_LAB;
 };
 
 // The groups of the general part: each header's rule is as long as the
@@ -615,6 +639,87 @@ TEST_F(LabReport, TheLeakTrackerReportsLeaksOverrunsAndSecondReleases) {
         const std::vector<std::string> cells = Cells(*first);
         EXPECT_EQ(cells[2], "LabLeaks.cpp") << *first;
         EXPECT_EQ(cells[4], group.routine) << *first;
+    }
+}
+
+// The header rows of a leak report's groups, without their padding.
+std::vector<std::string> LeakHeaders(const std::vector<std::string>& stackRows) {
+    std::vector<std::string> headers;
+    for (const std::string& row : stackRows)
+        if (row.rfind("|+Memory Leak: ", 0) == 0) headers.push_back(row.substr(0, row.find_last_not_of(" |") + 1));
+    return headers;
+}
+
+// Objects whose constructor allocated two further blocks, one alone and
+// three from one place: with sons folded (flag 0x02) each object's leak
+// holds its own blocks and the three count together, named by the objects'
+// class and the routine that allocated them; without, the blocks are leaks
+// of their own.
+TEST_F(LabReport, BlocksAnObjectsConstructorAllocatedFoldIntoItsLeak) {
+    const std::string leakReport = "report: EMemoryLeak: Memory Leak: ";
+    const std::string objects = "|+Memory Leak: Type=crashlab::TLabLeakedAssembly; ";
+    struct Case {
+        uint8_t flags;
+        const char* message;
+        std::vector<std::string> headers;
+    };
+    const Case cases[] = {
+        {0x11,
+         "Total size=944 - Count=12",
+         {objects + "Total size=12; Count=1", "|+Memory Leak: Type=Data; Total size=96; Count=4",
+          "|+Memory Leak: Type=Data; Total size=800; Count=4", objects + "Total size=36; Count=3"}},
+        {0x13, "Total size=944 - Count=4", {objects + "Total size=236; Count=1", objects + "Total size=708; Count=3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        useLabWithLeakFlags(c.flags);
+        removeLog();
+        const std::string output = runLab("leak-parts");
+        EXPECT_EQ(Occurrences(output, leakReport + c.message), 1u) << output;
+        const std::vector<std::string> rows = Read(log()).stackRows;
+        EXPECT_EQ(LeakHeaders(rows), c.headers) << log();
+        for (size_t at = 0; at < rows.size(); ++at) {
+            if (rows[at].rfind(objects, 0) != 0) continue;
+            const auto first = std::find_if(rows.begin() + at + 1, rows.end(),
+                                            [](const std::string& row) { return Cells(row).size() == 6; });
+            ASSERT_NE(first, rows.end());
+            EXPECT_EQ(Cells(*first)[4], "LeakAssembly") << *first;
+        }
+    }
+}
+
+// Blocks the lab's variables still hold (a cache of static storage, which
+// the C++ runtime releases at exit, and the block a global points at) are
+// no leaks with flag 0x04; a block that nothing holds still is, and so is
+// everything without the flag.
+TEST_F(LabReport, BlocksStaticsStillHoldAreNoLeaksWhenAsked) {
+    const std::string leakReport = "report: EMemoryLeak: Memory Leak: ";
+    const std::string unheld = "|+Memory Leak: Type=Data; Total size=48; Count=1";
+    std::string output = runLab("leak-static");
+    std::vector<std::string> headers = LeakHeaders(Read(log()).stackRows);
+    EXPECT_GT(headers.size(), 1u) << log();
+    EXPECT_EQ(std::count(headers.begin(), headers.end(), unheld), 1) << log();
+
+    useLabWithLeakFlags(0x15);
+    struct Case {
+        const char* kind;
+        const char* message;
+        std::vector<std::string> headers;
+    };
+    const Case cases[] = {
+        {"leak-static", "Total size=48 - Count=1", {unheld}},
+        {"leak",
+         "Total size=4288 - Count=12",
+         {"|+Memory Leak: Type=crashlab::TLabLeakedRecord; Total size=44; Count=1",
+          "|+Memory Leak: Type=Data; Total size=100; Count=1", "|+Memory Leak: Type=Data; Total size=4000; Count=1",
+          "|+Memory Leak: Type=Data; Total size=144; Count=9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        removeLog();
+        output = runLab(c.kind);
+        EXPECT_EQ(Occurrences(output, leakReport + c.message), 1u) << output;
+        EXPECT_EQ(LeakHeaders(Read(log()).stackRows), c.headers) << log();
     }
 }
 

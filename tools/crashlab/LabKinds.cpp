@@ -90,6 +90,8 @@ const std::vector<LabKind>& LabKinds() {
         {"safecall", "ELabError in a safe-call method", SafeCallMethod},
         {"freeze", "blocks the main thread's message loop SECONDS (10) long", FreezeMainThread},
         {"leak", "leaves an object and data blocks unreleased until the end", LeakBlocks},
+        {"leak-parts", "leaves objects unreleased whose constructor allocated two further blocks", LeakAssembly},
+        {"leak-static", "fills a cache of static storage and leaves one block nothing holds", LeakBesideStatics},
         {"overrun", "writes one byte past a block's end and releases it", OverrunBlock},
         {"double-free", "releases a block twice", ReleaseTwice},
     };
