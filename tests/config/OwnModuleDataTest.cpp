@@ -8,6 +8,7 @@
 #include "crash/config/LineTable.h"
 #include "crash/config/ModuleData.h"
 #include "rtl/Application.h"
+#include "rtl/ProcessorExceptions.h"
 
 using namespace faultra;
 
@@ -24,13 +25,13 @@ void* CodeOf(Method method) {
 TEST(OwnModuleData, WellKnownRoutinesAreTheRtlOnes) {
     EXPECT_EQ(FindWellKnownRoutine(0), CodeOf(&rtl::Application::HandleException));
     EXPECT_EQ(FindWellKnownRoutine(1), CodeOf(&rtl::Application::ShowException));
+    EXPECT_EQ(FindWellKnownRoutine(14), reinterpret_cast<void*>(&rtl::InstallProcessorExceptionMapping));
+    EXPECT_EQ(FindWellKnownRoutine(15), reinterpret_cast<void*>(&rtl::RemoveProcessorExceptionMapping));
     EXPECT_EQ(FindWellKnownRoutine(11), nullptr) << "this rtl has no such routine";
 }
 
 constexpr uint32_t ResolvedHereLine = __LINE__ + 1;
-__attribute__((noinline)) int ResolvedHere(int value) {
-    return value * 7 + static_cast<int>(GetTickCount() % 3);
-}
+__attribute__((noinline)) int ResolvedHere(int value) { return value * 7 + static_cast<int>(GetTickCount() % 3); }
 
 LineTableHit Resolve(const ModuleDataTarget& data, const void* address) {
     const char* code = reinterpret_cast<const char*>(GetModuleHandleA(nullptr)) + 4096;
@@ -76,7 +77,8 @@ TEST(OwnModuleData, MendoraCarriesItsOptionsAndLineTable) {
     ASSERT_TRUE(resource);
     TFaultraModuleOptions options("");
     ModuleDataTarget target{options};
-    ReadResourceBlock(*resource, target, false, [] { return std::string(); }, nullptr);
+    ReadResourceBlock(
+        *resource, target, false, [] { return std::string(); }, nullptr);
     const auto HandleException = FindRoutineEntry(*resource, 0);
     FreeLibrary(mendora);
 

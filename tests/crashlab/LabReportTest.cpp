@@ -340,17 +340,24 @@ std::vector<std::string> Outline(const std::string& text) {
 
 // An access violation inside the program's custom data request handler
 // ends that handler, not the handling: the report is stored whole, as
-// without the fault, and nothing of custom data is in it.
+// without the fault, and nothing of custom data is in it. So too in the
+// leak report at the program's end, after every unit has finalized.
 TEST_F(LabReport, AFaultyEventHandlerLeavesTheReportWhole) {
-    for (const char* thread : {"", " --thread rtl", " --thread plain"}) {
-        SCOPED_TRACE(thread);
+    const struct {
+        std::string kind, report;
+    } cases[] = {{"read-av", "report: EAccessViolation"},
+                 {"read-av --thread rtl", "report: EAccessViolation"},
+                 {"read-av --thread plain", "report: EAccessViolation"},
+                 {"leak", "report: EMemoryLeak"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         removeLog();
-        runLab(std::string("read-av") + thread);
+        runLab(c.kind);
         const std::string plain = log();
         removeLog();
-        const std::string output = runLab(std::string("read-av --faulty-event") + thread);
+        const std::string output = runLab(c.kind + " --faulty-event");
         const std::string text = log();
-        EXPECT_EQ(Occurrences(output, "report: EAccessViolation"), 1u) << output;
+        EXPECT_EQ(Occurrences(output, c.report), 1u) << output;
         ASSERT_FALSE(plain.empty());
         EXPECT_EQ(Outline(text), Outline(plain)) << text;
         EXPECT_EQ(text.find("Custom Information"), std::string::npos);

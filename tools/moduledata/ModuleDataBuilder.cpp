@@ -11,9 +11,11 @@
 
 namespace moduledata {
 
-const WellKnownRoutine WellKnownRoutines[2] = {
-    {0, "rtl::Application::HandleException"},
-    {1, "rtl::Application::ShowException"},
+const WellKnownRoutine WellKnownRoutines[kWellKnownRoutineCount] = {
+    {faultra::kHandleExceptionRoutine, "rtl::Application::HandleException"},
+    {faultra::kShowExceptionRoutine, "rtl::Application::ShowException"},
+    {faultra::kMapProcessorFaultsRoutine, "rtl::InstallProcessorExceptionMapping"},
+    {faultra::kUnmapProcessorFaultsRoutine, "rtl::RemoveProcessorExceptionMapping"},
 };
 
 namespace {

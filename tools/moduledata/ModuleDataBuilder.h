@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 
+#include "crash/config/WellKnownRoutines.h"
 #include "tools/moduledata/ImageDebugInfo.h"
 
 namespace moduledata {
@@ -11,7 +13,8 @@ struct WellKnownRoutine {
     uint8_t id;
     const char* qualifiedName;
 };
-extern const WellKnownRoutine WellKnownRoutines[2];
+constexpr size_t kWellKnownRoutineCount = 4;
+extern const WellKnownRoutine WellKnownRoutines[kWellKnownRoutineCount];
 
 // The whole "QXDATA" block for an image: its options, routine table, password
 // check and line table (names enciphered with `password`). A library built

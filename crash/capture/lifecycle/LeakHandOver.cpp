@@ -11,7 +11,9 @@
 #include "crash/capture/StartUpFacts.h"
 #include "crash/capture/handling/Dispatcher.h"
 #include "crash/capture/lifecycle/RuntimeLifecycle.h"
+#include "crash/config/ModuleData.h"
 #include "crash/config/ModuleOptionsEx.h"
+#include "crash/config/WellKnownRoutines.h"
 #include "crash/debuginfo/lookup/ResolveAddress.h"
 #include "crash/debuginfo/modules/ModuleInfo.h"
 #include "crash/debuginfo/stack/StackList.h"
@@ -64,7 +66,20 @@ std::string OptionsFileName() {
     return std::string(folder) + name;
 }
 
+// A routine of the module data's table, run when the table has it; its
+// fault is shown with `failure`.
+void RunWellKnownRoutine(uint8_t id, const char* failure) {
+    try {
+        if (auto* routine = reinterpret_cast<void (*)()>(FindWellKnownRoutine(id))) routine();
+    } catch (...) {
+        MessageBoxA(nullptr, failure, "Error", MB_OK | MB_ICONERROR);
+    }
+}
+
+// Every unit has finalized: processor faults are mapped to exceptions again,
+// so that a fault during the report (an event handler's) ends only its step.
 bool ResetForLeaks() {
+    RunWellKnownRoutine(kMapProcessorFaultsRoutine, "Error in SysUtils Initialization.");
     kRuntimeUnit.initialize();
     Runtime().initializing = false;
     const std::string kept = OptionsFileName();
@@ -141,6 +156,7 @@ void ShowLeaks() {
     }
     totals = LeakTotals{};
     kRuntimeUnit.finalize();
+    RunWellKnownRoutine(kUnmapProcessorFaultsRoutine, "Error in SysUtils Finalization.");
 }
 
 }  // namespace

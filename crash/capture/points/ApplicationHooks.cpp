@@ -10,6 +10,7 @@
 #include "crash/capture/handling/FaultingThreadCallbacks.h"
 #include "crash/capture/points/CapturePoints.h"
 #include "crash/capture/points/ExceptionManager.h"
+#include "crash/config/WellKnownRoutines.h"
 #include "crash/hook/HookingLayer.h"
 #include "rtl/Application.h"
 #include "rtl/ThrownObjects.h"
@@ -18,8 +19,6 @@ namespace faultra {
 namespace {
 
 // Ids of the application's methods among the module data's well-known routines.
-constexpr uint8_t kHandleExceptionRoutine = 0;
-constexpr uint8_t kShowExceptionRoutine = 1;
 
 using HandleExceptionMethod = void(__thiscall*)(rtl::Application* self, rtl::Component* sender);
 using ShowExceptionMethod = void(__thiscall*)(rtl::Application* self, std::exception_ptr error);
