@@ -57,15 +57,26 @@ void Record(TrackedBlockHeader* block, size_t wholeSize, void* const* caller) {
     LiveBlocks().linkAtTail(block);
 }
 
-// A header on the block's own page is readable; only one that starts on an
-// earlier page (a block the tracker did not make, near its region's start)
-// is asked about.
-bool HeaderReadable(const TrackedBlockHeader* header, const void* user) {
+// Whether the tracker made the block in front of `user`: its header carries
+// the mark. A header on the pointer's own page is readable; one that starts
+// on an earlier page is read while that page holds a header of the live
+// list (it stays committed while the list is locked), and otherwise only
+// after the system has said it is readable (a block the tracker did not
+// make may start its region). The lock is never waited for here: this very
+// thread may hold it (the leak report releases blocks of its own meanwhile).
+bool TrackedHeader(const TrackedBlockHeader* header, const void* user) {
     constexpr uintptr_t kPage = 4096;
     const auto start = reinterpret_cast<uintptr_t>(header);
     if (start < reinterpret_cast<uintptr_t>(user) && start / kPage == reinterpret_cast<uintptr_t>(user) / kPage)
-        return true;
-    return base::IsReadable(header, kBlockHeaderSize);
+        return header->HeaderMark == kBlockMark;
+    LiveBlockList& list = LiveBlocks();
+    if (list.tryLock()) {
+        const bool counted = list.holdsHeaderStartingOnPageOf(header);
+        const bool marked = counted && header->HeaderMark == kBlockMark;
+        list.unlock();
+        if (counted) return marked;
+    }
+    return base::IsReadable(header, kBlockHeaderSize) && header->HeaderMark == kBlockMark;
 }
 
 // The header in front of `user`, when the tracker made the block; its
@@ -73,7 +84,7 @@ bool HeaderReadable(const TrackedBlockHeader* header, const void* user) {
 TrackedBlockHeader* Validate(void* user, Misuse& found) {
     found = Misuse::None;
     auto* header = HeaderOf(user);
-    if (!HeaderReadable(header, user) || header->HeaderMark != kBlockMark) return nullptr;
+    if (!TrackedHeader(header, user)) return nullptr;
     if (header->State == UseState::Released) {
         found = Misuse::SecondRelease;
         return header;
